@@ -1,0 +1,47 @@
+# The everyday commands. Each installs the Debian packages that it lacks and builds what it needs.
+#
+#   make            build/bin/torvane and the plug-ins
+#   make run        simulate an example (MODEL=FILE picks another)
+#   make test       run every test
+#   make sanitize   run every test under the address and undefined-behaviour sanitizers
+#   make format     format the sources
+#   make lint       check the formatting and run clang-tidy
+
+MODEL ?= examples/pendulum.json
+JOBS ?= $(shell nproc)
+SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.h' '*.c' '*.cpp')
+
+# $(call build,FOLDER,CMAKE OPTIONS,TARGET). Progress goes to standard error, which leaves standard output to results.
+define build
+	@tools/install-packages build
+	@test -f $1/build.ninja || cmake -S . -B $1 -G Ninja $2 >&2
+	@cmake --build $1 -j $(JOBS) --target $3 >&2
+endef
+
+.PHONY: program run test sanitize format lint clean
+
+program:
+	$(call build,build,,torvane)
+
+run: program
+	@build/bin/torvane simulate $(MODEL)
+
+test:
+	$(call build,build,,all)
+	@ctest --test-dir build -j $(JOBS) --output-on-failure --no-tests=error
+
+sanitize:
+	$(call build,build-sanitize,-DTORVANE_SANITIZE=ON,all)
+	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize -j $(JOBS) --output-on-failure --no-tests=error
+
+format:
+	@tools/install-packages lint
+	@clang-format-19 -i $(SOURCES)
+
+lint: program
+	@tools/install-packages lint
+	@clang-format-19 --dry-run --Werror $(SOURCES)
+	@run-clang-tidy-19 -p build -j $(JOBS) -quiet '^$(CURDIR)/(common|mechanical|dynacore|geomport|host)/'
+
+clean:
+	rm -rf build build-*
