@@ -2,10 +2,9 @@
 
 #include <vector>
 
-namespace mech {
+#include "mechanical/blocks/kernelinterface.h"
 
-/// The handle of no block and of no port.
-inline constexpr double kNoHandle = -1.0;
+namespace mech {
 
 /// An element of the netlist, or a link to one. In a link, everything but otherPortHandle() describes the far block.
 class NetlistNode {

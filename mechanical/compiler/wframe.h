@@ -57,6 +57,7 @@ class WFrame {
   const std::string& name() const { return fDefinition.name; }
   /// kNoHandle if no port shows the frame.
   double portHandle() const { return fPortHandle; }
+  void setPortHandle(double handle) { fPortHandle = handle; }
 
   /// Appends the conversion to metres and to a rotation matrix, with its validity tests. Only the first call acts.
   void compile(RuntimeDataManipulator& manipulator);
