@@ -1,0 +1,72 @@
+// Dense factorizations and their solvers. Arrays are column-major and the caller's; nothing here allocates.
+#pragma once
+
+#include <limits>
+
+namespace dynacore {
+
+inline constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+/// A result this small, relative to the terms that it was summed from, is rounding noise.
+inline constexpr double kRoundoff = 128 * kEpsilon;
+
+// ---- Cholesky ----
+
+/// A = Rᵀ R in place: R in the upper triangle, mirrored into the lower. False when a pivot is not positive.
+[[nodiscard]] bool choleskyFactor(double* A, int n);
+
+/// Solves U x = b with the upper triangle of the n x n array U. x may be b.
+void solveUpperTriangular(const double* U, double* x, const double* b, int n);
+
+/// Solves Uᵀ x = b with the upper triangle of the n x n array U. x may be b.
+void solveUpperTriangularTransposed(const double* U, double* x, const double* b, int n);
+
+/// Solves A x = b in place with the result of `choleskyFactor`.
+void choleskySolve(const double* factor, double* b, int n);
+
+// ---- Householder QR ----
+
+/// The Euclidean norm of n numbers, without overflow.
+double householderVector(const double* x, int n);
+
+/// Marks that `qrFactorPivot` takes in `jpvt`.
+enum PivotMark { kPivotLast = -1, kPivotFree = 0, kPivotFirst = 1 };
+
+/// A P = Q R in place, for an m x p array: R in the upper triangle, the reflectors below it and their first entries
+/// in `qraux`. `jpvt` holds a PivotMark for each column on entry, and on exit the column of A that stands in each
+/// place. `qraux`, `jpvt` and `work` have p entries.
+void qrFactorPivot(int m, int p, double* A, double* qraux, int* jpvt, double* work);
+
+/// As `qrFactorPivot`, with every column free to move.
+void qrFactorFree(int m, int p, double* A, double* qraux, int* jpvt, double* work);
+
+/// v = Qᵀ v and v = Q v, with the first k reflectors of a factored array of m rows.
+void applyHouseholderForward(int m, int k, const double* A, const double* qraux, double* v);
+void applyHouseholderBack(int m, int k, const double* A, const double* qraux, double* v);
+
+/// Least squares over the first k columns, into the first k entries of b. Returns 0, or j + 1 when R(j, j) is 0.
+int qrLeastSquares(int m, int k, const double* A, const double* qraux, double* b);
+
+/// One more than the place of the last diagonal entry of R (m x n) that exceeds both ε max(m, n) |R(0, 0)| and
+/// `noiseFloor`.
+int rankFromR(const double* R, int m, int n, double noiseFloor = 0);
+
+/// The basic least-squares solution of A x = b, in place: unknowns beyond the rank are 0. b has max(m, n) entries.
+/// `jpvt` comes back unchanged, so one factorization serves many solves. Returns whether A lacks full rank.
+bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, int* jpvt);
+
+/// The minimum-norm solution y (m entries) of Mᵀ y = b (n entries), with the m x n array M factored in A. `jpvt` is
+/// null when no column moved; the rank, which is returned, is then taken to be n.
+int qrSolveWithRank(int n, int m, const double* b, double* y, const double* A, const double* qraux, const int* jpvt);
+
+// ---- Condition ----
+
+/// The 1-norm of a rows x columns array, or of its upper triangle.
+double matrixNormForCondition(const double* A, int rows, int columns, bool upperTriangle);
+
+/// Estimates the reciprocal condition number of the upper triangle of U, whose 1-norm is `anorm`. z is scratch.
+double estimateConditionNumber(const double* U, double* z, int n, double anorm);
+
+/// Whether the matrix behind a Cholesky factor has a reciprocal condition number below `tolerance`. z is scratch.
+bool isIllConditioned(const double* factor, double* z, int n, double tolerance);
+
+}  // namespace dynacore

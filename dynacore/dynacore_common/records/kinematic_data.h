@@ -1,0 +1,49 @@
+// The work record that the constraint solvers share.
+#pragma once
+
+#include <limits>
+
+#include "dynacore/dynacore_common/records/memory.h"
+
+namespace dynacore {
+
+/// Mechanism.kdata; it exists with constraints and in kinematics. With n position coordinates, and m rows counting
+/// one for each quaternion, row vectors have m entries, coordinate vectors n, the pivot and QR arrays max(n, m), and
+/// the matrices max(n, m) m.
+struct KinematicData {
+  int numActiveRows = 0;
+  int numActivePositionRows = 0;
+  int numQuaternionRows = 0;
+
+  // The mass-weighted normal matrix J M⁻¹ Jᵀ, as the latest dynamics evaluation factored it. The position solver
+  // borrows the storage, but never runs between that evaluation and the stabiliser.
+  bool massMatrixFactored = false;  ///< by Cholesky; otherwise by pivoted QR
+  Buffer<double> massNormalMatrix;
+  Buffer<double> massTau;
+  Buffer<int> massPivots;
+
+  // The normal matrix J Jᵀ and its pivoted QR. Whoever else writes one of the three arrays clears the flag.
+  bool normalMatrixFactored = false;
+  Buffer<double> normalMatrix;
+  Buffer<double> qrTau;
+  Buffer<int> pivots;
+
+  // Scratch.
+  Buffer<double> rowLoads;  ///< a matrix, private to the routines that build Jacobians and normal matrices
+  Buffer<double> qrWork;
+  Buffer<double> rowMultipliers;
+  Buffer<double> coordinateCorrection;
+
+  // Assembly: the position error is the residual less (1 - continuationFactor) rowResidualCopy.
+  double continuationFactor = 1;
+  Buffer<double> rowResidualCopy;
+  bool haveRedundantRows = false;
+  int initialActiveRows = 0;
+  int perturbedActiveRows = 0;
+
+  bool illegalMechanismChecked = false;
+  bool velocityRedundancyChecked = false;
+  double lastJacobianTime = -std::numeric_limits<double>::max();
+};
+
+}  // namespace dynacore

@@ -1,0 +1,38 @@
+// The constraint Jacobian J by the tree's coordinates, as matrices and as products. All use the blocks of the latest
+// `setVelocityConstraint` or `setAccelerationConstraints`, and the row lists as they stand. Matrices are column-major.
+#pragma once
+
+#include "dynacore/dynacore_common/records/method_tables.h"
+
+namespace dynacore {
+
+/// The rows by the free positions; on request a row for each quaternion's length follows. Works without constraints.
+template <int Dim>
+void constructJacobian(Mechanism& mechanism, double* out, bool withQuaternions, Rows rows);
+
+/// The active rows by the free velocities and by the first `drivenColumns` driven ones, each joint's columns
+/// together. Returns the number of columns.
+template <int Dim>
+int velocityJacobian(Mechanism& mechanism, double* out, int drivenColumns);
+
+/// Jᵀ: the free velocities by the active rows. An entry that is only cancellation noise is exactly 0.
+template <int Dim>
+void transposeJacobian(Mechanism& mechanism, double* out);
+
+/// y = J x with the J of `constructJacobian`, without forming it.
+template <int Dim>
+void operateJacobian(Mechanism& mechanism, double* y, const double* x, bool withQuaternions, Rows rows);
+
+/// z = Jᵀ y over the free velocities, without forming J.
+template <int Dim>
+void operateReducedJacobianTransp(Mechanism& mechanism, const double* y, double* z, Rows rows);
+
+/// J Jᵀ of the active rows over the free velocities.
+template <int Dim>
+void generateNormalEquations(Mechanism& mechanism, double* out);
+
+/// J M⁻¹ Jᵀ, with M the tree's mass matrix as the latest `ricatti` factored it.
+template <int Dim>
+void buildMatrix(Mechanism& mechanism, double* out, Rows rows);
+
+}  // namespace dynacore
