@@ -1,0 +1,87 @@
+#pragma once
+
+// The host's utility library.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Memory.
+
+/// Zeroed memory, or null when there is none. A request for 0 bytes succeeds.
+void* hqCalloc(size_t count, size_t size);
+void hqFree(void* memory);
+/// Makes one call of hqCalloc fail, after `successes` more have succeeded. A negative count cancels this.
+void hqFailAllocationAfter(int successes);
+
+// Console.
+
+__attribute__((format(printf, 1, 2))) void hqPrintf(const char* format, ...);
+
+using HqConsole = std::function<void(std::string_view text)>;
+/// Sends all that is printed to `console` (empty: to standard error) and returns the previous one.
+HqConsole hqSetConsole(HqConsole console);
+
+// Assertions.
+
+/// True on the host's own thread.
+bool hqIsSignalThread();
+/// Prints the call stack. The arguments are depth (-1: all), frames to skip, and flags.
+void hqDumpStackTrace(int depth, int skip, int flags);
+/// Prints an internal error and returns. The host learns of it through hqAssertionCount.
+void hqReportAssertion(const char* title, const char* file, int line, const char* message);
+/// How many assertions were reported since the process began.
+size_t hqAssertionCount();
+
+// Message catalogues.
+
+/// Parallel arrays of `count` entries, which must stay valid while the catalogue is in use.
+struct HqMessageTable {
+  int count = 0;
+  int facility = 0;
+  const uint32_t* ids = nullptr;
+  const char* const* names = nullptr;
+  const char* const* texts = nullptr;
+};
+
+/// The installed catalogues.
+struct HqContext;
+HqContext* hqGetMemoryContext();
+HqContext* hqGetMessageContext();
+
+/// Installs a catalogue in place of any earlier one of its facility.
+void hq_mem_add_primary_message_table(HqContext* context, const HqMessageTable& table);
+/// The text of a message with its placeholders; null for an unknown id.
+const char* hq_get_message(const HqContext* context, uint32_t id);
+/// The text of a message with each "%s" or "%i" replaced by the next argument (missing: nothing), cut to `limit`
+/// characters. Arguments are not scanned for placeholders.
+std::string hq_sprintm(const HqContext* context, uint32_t id, std::span<const std::string> arguments = {},
+                       size_t limit = std::string::npos);
+
+// Texts. The comparisons that ignore case fold ASCII letters only.
+
+inline size_t hqStrlen(const char* text) { return std::strlen(text); }
+inline int hqStrcmp(std::string_view a, std::string_view b) { return a.compare(b); }
+int hqStrcmpi(std::string_view a, std::string_view b);
+inline int hqStrncmpi(std::string_view a, std::string_view b, size_t length) {
+  return hqStrcmpi(a.substr(0, length), b.substr(0, length));
+}
+
+/// Folds one more byte, or text, into a hash that starts at 0.
+uint32_t hq_hash_byte(uint32_t hash, unsigned char byte);
+uint32_t hq_hash_string(uint32_t hash, std::string_view text);
+
+// Numbers.
+
+constexpr double hqGetPI() { return std::numbers::pi; }
+constexpr double hqGetEps() { return std::numeric_limits<double>::epsilon(); }
+constexpr double hqGetRealMax() { return std::numeric_limits<double>::max(); }
+constexpr double hqGetRealMin() { return std::numeric_limits<double>::min(); }
+inline double hqRound(double value) { return std::round(value); }
