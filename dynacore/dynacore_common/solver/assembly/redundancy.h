@@ -1,0 +1,16 @@
+// The redundancy test: which constraint rows are independent, and whether a driver fights the constraints.
+#pragma once
+
+#include "dynacore/dynacore_common/records/method_tables.h"
+
+namespace dynacore {
+
+/// Makes an independent subset of the rows active at the current configuration. `counts` are those of the joints'
+/// index lists. A driver that adds no rank is an error, unless the options let it pass.
+void redundant(Mechanism& mechanism, DofCounts counts, RedundancyOptions options);
+
+/// Chooses the active rows anew, silently, if a constraint has set `MotionArrays::rowsChanged`. To be called after the
+/// sweeps of an output step, never within a solve.
+void refreshRowSelection(Mechanism& mechanism);
+
+}  // namespace dynacore

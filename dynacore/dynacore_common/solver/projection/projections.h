@@ -1,0 +1,16 @@
+// Least-change projections of the free velocities and accelerations onto the active rows: x -= Jᵀ (J Jᵀ)⁺ error.
+// With `check`, the redundant rows must then hold as well.
+#pragma once
+
+#include "dynacore/dynacore_common/records/method_tables.h"
+
+namespace dynacore {
+
+/// Needs the positions swept, and leaves the velocities swept.
+void projectVelocity(Mechanism& mechanism, bool check);
+
+/// Needs the blocks of `setAccelerationConstraints` and the bias terms of `dynamicSweep`.
+template <int Dim>
+void projectAcceleration(Mechanism& mechanism, bool check);
+
+}  // namespace dynacore
