@@ -17,7 +17,7 @@ inline constexpr double kRoundoff = 128 * kEpsilon;
 /// Solves U x = b with the upper triangle of the n x n array U. x may be b.
 void solveUpperTriangular(const double* U, double* x, const double* b, int n);
 
-/// Solves Uᵀ x = b with the upper triangle of the n x n array U. x may be b.
+/// Solves Rᵀ x = b with the lower triangle, which `choleskyFactor` mirrors and a QR factor lacks. x may be b.
 void solveUpperTriangularTransposed(const double* U, double* x, const double* b, int n);
 
 /// Solves A x = b in place with the result of `choleskyFactor`.

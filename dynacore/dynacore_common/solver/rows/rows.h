@@ -29,4 +29,8 @@ void accelerationError(const Mechanism& mechanism, double* out, Rows rows);
 template <int Dim>
 void gatherRows(const Mechanism& mechanism, double* out, Rows rows);
 
+/// Adds each row's blocks, times its entry of y, to a load of the two bodies.
+template <int Dim>
+void scatterRows(const Mechanism& mechanism, const double* y, Rows rows, Load<3> JointAlgebra::* load);
+
 }  // namespace dynacore

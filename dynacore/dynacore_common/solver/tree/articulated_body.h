@@ -36,6 +36,28 @@ void storeJointLoads(Joint& joint, const Load<3>& transmitted);
 /// `storeJointLoads` has just stored.
 void addOutOfPlaneReactions(Mechanism& mechanism);
 
+/// (Sᵀ I S)⁻¹ u: the accelerations of a joint's free coordinates under loads u along them, while the inboard body
+/// is held.
+inline void jointResponse(const Joint& joint, const VelocityArray& u, VelocityArray& response) {
+  const int n = joint.pointer->freeVelocities.size();
+  const double* inverse = joint.algebra->jointInverse.data();
+  for (int f = 0; f < n; ++f, inverse += n) {
+    double sum = inverse[0] * u[0];
+    for (int g = 1; g < n; ++g) sum += inverse[g] * u[g];
+    response[f] = sum;
+  }
+}
+
+/// U x: the load that a joint's subtree needs for accelerations x of the free coordinates.
+template <int Dim>
+Load<Dim> inertialLoad(const Joint& joint, const double* x) {
+  Load<Dim> load;
+  for (int f = 0; f < joint.pointer->freeVelocities.size(); ++f) {
+    load += x[f] * inDim<Dim>(joint.algebra->inertiaSubspace[f]);
+  }
+  return load;
+}
+
 /// A body's inertia about its reference point, in world axes.
 template <int Dim>
 SpatialInertia<Dim> bodySpatialInertia(const BodyData& body) {

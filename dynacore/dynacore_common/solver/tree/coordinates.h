@@ -19,7 +19,8 @@ void addToFreePositions(Mechanism& mechanism, double factor, const double* chang
 void addToFreeRates(Mechanism& mechanism, VelocityArray JointKinematics::* coordinates, double factor,
                     const double* change);
 
-/// Where a joint's quaternion starts in its list of free positions, and its angular velocity in the free velocities.
+/// Where a joint's quaternion starts in its list of free positions, and its angular velocity in the free velocities;
+/// kNoQuaternion without one.
 int freeQuaternionPlace(const Joint& joint);
 
 /// Reads the rates of a joint's free positions and gives its free velocities.

@@ -51,6 +51,15 @@ Motion<Dim> jointMotion(const Joint& joint, const MotionSubspace& subspace, cons
   return motion;
 }
 
+/// S x over a joint's free coordinates alone, with one entry of x for each.
+template <int Dim>
+Motion<Dim> freeMotion(const Joint& joint, const VelocityArray& x) {
+  const IndexList& free = joint.pointer->freeVelocities;
+  Motion<Dim> motion;
+  for (int f = 0; f < free.size(); ++f) motion += x[f] * inDim<Dim>(joint.algebra->motionSubspace[free[f]]);
+  return motion;
+}
+
 /// A motion of the body that carries a joint, moved to the reference point of the joint's own body.
 template <int Dim>
 Motion<Dim> carryOutward(const Joint& joint, const Motion<3>& inboardMotion) {
@@ -61,6 +70,15 @@ Motion<Dim> carryOutward(const Joint& joint, const Motion<3>& inboardMotion) {
 template <int Dim>
 Load<Dim> carryInward(const Joint& joint, const Load<Dim>& load) {
   return shiftLoad(inDim<Dim>(joint.algebra->parentTransform), load);
+}
+
+/// Adds up relative(joint), each body's motion against the one that carries it, into the joints' `sweepVector`.
+template <int Dim, class Relative>
+void sweepRelativeMotions(const Mechanism& mechanism, Relative relative) {
+  walkBaseToTip(mechanism, [&](Link link) {
+    const Joint& joint = link.joint;
+    joint.algebra->sweepVector = embed(carryOutward<Dim>(joint, joint.pred->algebra->sweepVector) + relative(joint));
+  });
 }
 
 }  // namespace dynacore

@@ -1,0 +1,177 @@
+// Householder QR with column pivoting, and the solvers on top of it.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "dynacore/dynacore_common/numerics/factorizations.h"
+
+namespace dynacore {
+namespace {
+
+/// Reflects y[0 .. length) in the vector (head, below[0], below[1], ...), whose squared length is 2 head.
+void applyHouseholder(int length, double head, const double* below, double* y) {
+  if (head == 0) return;
+  double projection = head * y[0];
+  for (int i = 1; i < length; ++i) projection += below[i - 1] * y[i];
+  const double t = -projection / head;
+  y[0] += t * head;
+  for (int i = 1; i < length; ++i) y[i] += t * below[i - 1];
+}
+
+/// Applies the reflector of step l of a factored array to v.
+void applyStep(int m, int l, const double* A, const double* qraux, double* v) {
+  applyHouseholder(m - l, qraux[l], A + l * m + l + 1, v + l);
+}
+
+/// Turns x into the reflector that takes it onto its first axis: its image into x[0], the rest of the reflector
+/// below. Returns the reflector's first entry, or 0 when x is zero.
+double makeReflector(double* x, int length) {
+  double norm = householderVector(x, length);
+  if (norm == 0) return 0;
+  if (x[0] < 0) norm = -norm;
+  for (int i = 0; i < length; ++i) x[i] /= norm;
+  return std::exchange(x[0], -norm) + 1;
+}
+
+void swapColumns(int m, double* A, int* jpvt, int a, int b) {
+  if (a == b) return;
+  std::swap_ranges(A + a * m, A + (a + 1) * m, A + b * m);
+  std::swap(jpvt[a], jpvt[b]);
+}
+
+/// Moves the marked columns to the front and the back, turns the marks into column numbers, and returns the range of
+/// the columns between them.
+std::pair<int, int> placeMarkedColumns(int m, int p, double* A, int* jpvt) {
+  int first = 0;
+  for (int j = 0; j < p; ++j) {
+    // A column bound for the back carries the complement of its number, which marks column 0 too.
+    const int mark = std::exchange(jpvt[j], jpvt[j] < 0 ? ~j : j);
+    if (mark > 0) swapColumns(m, A, jpvt, first++, j);
+  }
+  int last = p;
+  for (int j = p - 1; j >= 0; --j) {
+    if (jpvt[j] >= 0) continue;
+    jpvt[j] = ~jpvt[j];
+    swapColumns(m, A, jpvt, --last, j);
+  }
+  return {first, last};
+}
+
+/// Takes x[0] out of `norm`, the length of x. When little of the `reference` length is left, measures afresh.
+void downdateNorm(const double* x, int length, double& norm, double& reference) {
+  if (norm == 0) return;
+  const double share = x[0] / norm;
+  const double rest = std::max(0.0, 1 - share * share);
+  const double shrinkage = norm / reference;
+  if (1 + 0.05 * rest * shrinkage * shrinkage != 1) {
+    norm *= std::sqrt(rest);
+  } else {
+    norm = reference = householderVector(x + 1, length - 1);
+  }
+}
+
+/// x[jpvt[j]] = x[j] for all j, cycle by cycle. Visited entries of `jpvt` are complemented meanwhile.
+void undoPivoting(double* x, int* jpvt, int n) {
+  for (int start = 0; start < n; ++start) {
+    double carried = x[start];
+    for (int j = start; jpvt[j] >= 0;) {
+      j = std::exchange(jpvt[j], ~jpvt[j]);
+      std::swap(carried, x[j]);
+    }
+  }
+  for (int j = 0; j < n; ++j) jpvt[j] = ~jpvt[j];
+}
+
+}  // namespace
+
+double householderVector(const double* x, int n) {
+  double squares = 0;
+  for (int i = 0; i < n; ++i) squares += x[i] * x[i];
+  if (std::isnormal(squares * kEpsilon)) return std::sqrt(squares);
+
+  // The squares overflowed or lost digits to underflow.
+  double norm = 0;
+  for (int i = 0; i < n; ++i) {
+    if (x[i] != 0) norm = std::hypot(norm, x[i]);
+  }
+  return norm;
+}
+
+void qrFactorPivot(int m, int p, double* A, double* qraux, int* jpvt, double* work) {
+  // Until a column is factored, its entry of `qraux` holds the length of what is left of it.
+  const auto [firstFree, lastFree] = placeMarkedColumns(m, p, A, jpvt);
+  for (int j = firstFree; j < lastFree; ++j) qraux[j] = work[j] = householderVector(A + j * m, m);
+
+  for (int l = 0; l < std::min(m, p); ++l) {
+    // Bring the longest free column forward.
+    if (l >= firstFree && l < lastFree) {
+      const int longest = static_cast<int>(std::max_element(qraux + l, qraux + lastFree) - qraux);
+      swapColumns(m, A, jpvt, l, longest);
+      std::swap(qraux[l], qraux[longest]);
+      std::swap(work[l], work[longest]);
+    }
+
+    // Clear it below the diagonal, and reflect the later columns alike.
+    qraux[l] = l < m - 1 ? makeReflector(A + l * m + l, m - l) : 0;
+    if (qraux[l] == 0) continue;
+    for (int j = l + 1; j < p; ++j) {
+      applyStep(m, l, A, qraux, A + j * m);
+      if (j >= firstFree && j < lastFree) downdateNorm(A + j * m + l, m - l, qraux[j], work[j]);
+    }
+  }
+}
+
+void qrFactorFree(int m, int p, double* A, double* qraux, int* jpvt, double* work) {
+  std::fill_n(jpvt, p, kPivotFree);
+  qrFactorPivot(m, p, A, qraux, jpvt, work);
+}
+
+void applyHouseholderForward(int m, int k, const double* A, const double* qraux, double* v) {
+  for (int l = 0; l < std::min(m - 1, k); ++l) applyStep(m, l, A, qraux, v);
+}
+
+void applyHouseholderBack(int m, int k, const double* A, const double* qraux, double* v) {
+  for (int l = std::min(m - 1, k) - 1; l >= 0; --l) applyStep(m, l, A, qraux, v);
+}
+
+int qrLeastSquares(int m, int k, const double* A, const double* qraux, double* b) {
+  applyHouseholderForward(m, k, A, qraux, b);
+  for (int j = k - 1; j >= 0; --j) {
+    const double* column = A + j * m;
+    if (column[j] == 0) return j + 1;
+    const double solved = b[j] /= column[j];
+    for (int i = 0; i < j; ++i) b[i] -= solved * column[i];
+  }
+  return 0;
+}
+
+int rankFromR(const double* R, int m, int n, double noiseFloor) {
+  int rank = std::min(m, n);
+  if (rank <= 0) return 0;
+  const double tolerance = std::max(kEpsilon * std::max(m, n) * std::abs(R[0]), noiseFloor);
+  while (rank > 0 && !(std::abs(R[(rank - 1) * (m + 1)]) > tolerance)) --rank;
+  return rank;
+}
+
+bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, int* jpvt) {
+  const int rank = rankFromR(A, m, n);
+  qrLeastSquares(m, rank, A, qraux, b);
+  std::fill(b + rank, b + n, 0.0);
+  undoPivoting(b, jpvt, n);
+  return rank < std::min(m, n);
+}
+
+int qrSolveWithRank(int n, int m, const double* b, double* y, const double* A, const double* qraux, const int* jpvt) {
+  const int rank = jpvt != nullptr ? rankFromR(A, m, n) : n;
+  for (int i = 0; i < rank; ++i) {
+    const double* column = A + i * m;
+    double rest = b[jpvt != nullptr ? jpvt[i] : i];
+    for (int j = 0; j < i; ++j) rest -= column[j] * y[j];
+    y[i] = rest / column[i];
+  }
+  std::fill(y + rank, y + m, 0.0);
+  applyHouseholderBack(m, n, A, qraux, y);
+  return rank;
+}
+
+}  // namespace dynacore

@@ -1,0 +1,135 @@
+// J by rows: a row is a unit load on two bodies, and it reaches only the joints between them and the world. Walking
+// just those two paths makes a row's cost independent of the rest of the tree.
+#include <algorithm>
+#include <cmath>
+
+#include "dynacore/dynacore_common/numerics/factorizations.h"
+#include "dynacore/dynacore_common/records/kinematic_data.h"
+#include "dynacore/dynacore_common/solver/rows/jacobians.h"
+#include "dynacore/dynacore_common/solver/tree/articulated_body.h"
+#include "dynacore/dynacore_common/solver/tree/coordinates.h"
+#include "dynacore/dynacore_common/solver/tree/traversal.h"
+
+namespace dynacore {
+namespace {
+
+/// Carries each row's two loads to the world, calling visit(row number, joint, load) at every joint on the way. The
+/// visitor may change the load that goes on. A joint on both paths is visited twice.
+template <int Dim, class Visit>
+void walkRowPaths(const Mechanism& mechanism, Rows rows, Visit visit) {
+  int number = 0;
+  const auto walk = [&](const Joint* joint, Load<Dim> load) {
+    for (; !isWorld(*joint); joint = joint->pred) {
+      visit(number, *joint, load);
+      load = carryInward(*joint, load);
+    }
+  };
+  forEachRow(mechanism, rows, [&](const Constraint& constraint, const ConstraintRow& row) {
+    walk(constraint.joint1, inDim<Dim>(row.bodyJacobian1));
+    walk(constraint.joint2, inDim<Dim>(row.bodyJacobian2));
+    ++number;
+  });
+}
+
+/// The largest of the products that dot(load, motion) sums.
+double largestTerm(const Load<3>& load, const Motion<3>& motion) {
+  double largest = 0;
+  for (int i = 0; i < 3; ++i) {
+    largest =
+        std::max({largest, std::abs(load.moment[i] * motion.angular[i]), std::abs(load.force[i] * motion.linear[i])});
+  }
+  return largest;
+}
+
+/// Y W Yᵀ, where Y has a column for each free velocity and W a block for each joint.
+///
+/// Plain: Y = J and W = 1. Mass-weighted: each joint yields to the load on its way, which leaves Y with
+/// Y D⁻¹ Yᵀ = J M⁻¹ Jᵀ, so that no outward sweep is needed.
+template <int Dim, bool MassWeighted>
+void normalMatrix(Mechanism& mechanism, double* out, Rows rows) {
+  const int m = countRows(mechanism, rows);
+  double* Y = mechanism.kdata->rowLoads.data();
+  std::fill_n(Y, m * numberFreeVelocities(mechanism), 0.0);
+  walkRowPaths<Dim>(mechanism, rows, [&](int row, const Joint& joint, Load<Dim>& load) {
+    const JointAlgebra& algebra = *joint.algebra;
+    const IndexList& free = joint.pointer->freeVelocities;
+    VelocityArray u;
+    for (int f = 0; f < free.size(); ++f) {
+      u[f] = dot(load, inDim<Dim>(algebra.motionSubspace[free[f]]));
+      Y[row + (algebra.firstFreeVelocity + f) * m] += u[f];
+    }
+    if constexpr (MassWeighted) {
+      VelocityArray yield;
+      jointResponse(joint, u, yield);
+      load -= inertialLoad<Dim>(joint, yield.data());
+    }
+  });
+
+  // Sum the lower triangle joint by joint, over the span of rows that reach the joint.
+  std::fill_n(out, m * m, 0.0);
+  for (const Joint& joint : movingJoints(mechanism)) {
+    const int n = joint.pointer->freeVelocities.size();
+    const double* columns = Y + joint.algebra->firstFreeVelocity * m;
+    int end = 0;
+    for (int j = m - 1; j >= 0; --j) {
+      VelocityArray u, weighted;
+      bool reached = false;
+      for (int f = 0; f < n; ++f) {
+        u[f] = weighted[f] = columns[j + f * m];
+        reached |= u[f] != 0;
+      }
+      if (!reached) continue;
+      end = std::max(end, j + 1);
+      if constexpr (MassWeighted) jointResponse(joint, u, weighted);
+      for (int f = 0; f < n; ++f) {
+        for (int i = j; i < end; ++i) out[i + j * m] += weighted[f] * columns[i + f * m];
+      }
+    }
+  }
+
+  for (int j = 0; j < m; ++j) {
+    for (int i = j + 1; i < m; ++i) out[j + i * m] = out[i + j * m];
+  }
+}
+
+}  // namespace
+
+template <int Dim>
+void transposeJacobian(Mechanism& mechanism, double* out) {
+  const int height = numberFreeVelocities(mechanism);
+  const int size = height * countRows(mechanism, Rows::Active);
+  double* largest = mechanism.kdata->rowLoads.data();
+  std::fill_n(out, size, 0.0);
+  std::fill_n(largest, size, 0.0);
+  walkRowPaths<Dim>(mechanism, Rows::Active, [&](int row, const Joint& joint, const Load<Dim>& load) {
+    int entry = joint.algebra->firstFreeVelocity + row * height;
+    for (const int i : joint.pointer->freeVelocities) {
+      const Motion<3>& unit = joint.algebra->motionSubspace[i];
+      out[entry] += dot(load, inDim<Dim>(unit));
+      largest[entry] = std::max(largest[entry], largestTerm(embed(load), unit));
+      ++entry;
+    }
+  });
+  for (int entry = 0; entry < size; ++entry) {
+    if (std::abs(out[entry]) < kRoundoff * largest[entry]) out[entry] = 0;
+  }
+}
+
+template <int Dim>
+void generateNormalEquations(Mechanism& mechanism, double* out) {
+  normalMatrix<Dim, false>(mechanism, out, Rows::Active);
+}
+
+template <int Dim>
+void buildMatrix(Mechanism& mechanism, double* out, Rows rows) {
+  normalMatrix<Dim, true>(mechanism, out, rows);
+}
+
+template void transposeJacobian<2>(Mechanism&, double*);
+template void transposeJacobian<3>(Mechanism&, double*);
+template void generateNormalEquations<2>(Mechanism&, double*);
+template void generateNormalEquations<3>(Mechanism&, double*);
+template void buildMatrix<2>(Mechanism&, double*, Rows);
+template void buildMatrix<3>(Mechanism&, double*, Rows);
+
+}  // namespace dynacore

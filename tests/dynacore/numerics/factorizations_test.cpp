@@ -1,0 +1,126 @@
+#include "dynacore/dynacore_common/numerics/factorizations.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace dynacore {
+namespace {
+
+using testing::DoubleNear;
+using testing::ElementsAre;
+using testing::Pointwise;
+using Numbers = std::vector<double>;
+
+Numbers randomNumbers(int count, unsigned seed) {
+  std::mt19937 generator(seed);
+  Numbers numbers(count);
+  std::ranges::generate(numbers, [&] { return std::uniform_real_distribution(-1.0, 1.0)(generator); });
+  return numbers;
+}
+
+/// The product of an array with `rows` rows and one with as many rows as that has columns.
+Numbers product(const Numbers& A, int rows, const Numbers& B) {
+  const int inner = static_cast<int>(A.size()) / rows;
+  Numbers C(rows * (B.size() / inner));
+  for (int entry = 0; entry < std::ssize(C); ++entry) {
+    for (int k = 0; k < inner; ++k) C[entry] += A[entry % rows + k * rows] * B[k + entry / rows * inner];
+  }
+  return C;
+}
+
+Numbers transposed(const Numbers& A, int rows) {
+  const int columns = static_cast<int>(A.size()) / rows;
+  Numbers T(A.size());
+  for (int entry = 0; entry < std::ssize(A); ++entry) T[entry / rows + entry % rows * columns] = A[entry];
+  return T;
+}
+
+struct Qr {
+  Qr(Numbers array, int m, std::vector<int> marks) : A(std::move(array)), tau(marks.size()), pivots(std::move(marks)) {
+    Numbers work(pivots.size());
+    qrFactorPivot(m, static_cast<int>(pivots.size()), A.data(), tau.data(), pivots.data(), work.data());
+  }
+  Numbers A, tau;
+  std::vector<int> pivots;
+};
+
+TEST(Cholesky, SolvesADefiniteSystemAndRefusesAnIndefiniteOne) {
+  const Numbers root = randomNumbers(7 * 9, 1);
+  Numbers A = product(root, 7, transposed(root, 7));
+  const Numbers x = randomNumbers(7, 2);
+  Numbers b = product(A, 7, x);
+  ASSERT_TRUE(choleskyFactor(A.data(), 7));
+  choleskySolve(A.data(), b.data(), 7);
+  EXPECT_THAT(b, Pointwise(DoubleNear(1e-10), x));
+
+  Numbers indefinite{1, 2, 2, 1};
+  EXPECT_FALSE(choleskyFactor(indefinite.data(), 2));
+}
+
+TEST(Cholesky, EstimatesTheConditionOfItsFactor) {
+  // The inverse of this triangle is (1 -1e3; 0 1e3), so its condition number in the 1-norm is 2002.
+  const Numbers factor{1, 1, 1, 1e-3};
+  Numbers scratch(2);
+  const double reciprocal =
+      estimateConditionNumber(factor.data(), scratch.data(), 2, matrixNormForCondition(factor.data(), 2, 2, true));
+  EXPECT_NEAR(reciprocal * 2002, 1, 0.01);
+  EXPECT_TRUE(isIllConditioned(factor.data(), scratch.data(), 2, 1e-6));
+  EXPECT_FALSE(isIllConditioned(factor.data(), scratch.data(), 2, 1e-7));
+}
+
+TEST(Qr, ReproducesThePivotedArrayAndHonoursMarks) {
+  for (const int m : {3, 5, 8}) {
+    const Numbers A = randomNumbers(m * 5, m);
+    const Qr qr(A, m, {kPivotLast, kPivotFree, kPivotFree, kPivotFirst, kPivotFree});
+    EXPECT_EQ(qr.pivots.front(), 3);
+    EXPECT_EQ(qr.pivots.back(), 0);
+    for (int j = 0; j < 5; ++j) {
+      Numbers column(m);
+      std::copy_n(&qr.A[j * m], std::min(j + 1, m), column.begin());
+      applyHouseholderBack(m, 5, qr.A.data(), qr.tau.data(), column.data());
+      const double* expected = &A[qr.pivots[j] * m];
+      EXPECT_THAT(column, Pointwise(DoubleNear(1e-14), Numbers(expected, expected + m))) << m << " rows, column " << j;
+    }
+  }
+}
+
+TEST(Qr, GivesTheBasicSolutionOfADeficientSystemAgainAndAgain) {
+  const Numbers A = product(randomNumbers(6 * 4, 3), 6, randomNumbers(4 * 6, 4));
+  Qr qr(A, 6, std::vector<int>(6));
+  EXPECT_EQ(rankFromR(qr.A.data(), 6, 6), 4);
+  EXPECT_EQ(rankFromR(qr.A.data(), 6, 6, 1e3), 0);
+  EXPECT_EQ(rankFromR(nullptr, 0, 3), 0);
+
+  for (const unsigned seed : {5, 6}) {
+    const Numbers b = product(A, 6, randomNumbers(6, seed));
+    Numbers x = b;
+    EXPECT_TRUE(qrRankSolve(6, 6, qr.A.data(), x.data(), qr.tau.data(), qr.pivots.data()));
+    EXPECT_THAT(product(A, 6, x), Pointwise(DoubleNear(1e-12), b));
+    EXPECT_THAT((Numbers{x[qr.pivots[4]], x[qr.pivots[5]]}), ElementsAre(0, 0));
+  }
+}
+
+TEST(Qr, GivesTheMinimumNormSolutionOfAWideSystem) {
+  // Of all solutions of J y = b, the shortest is the one that Jᵀ can reach.
+  const Numbers Jt = randomNumbers(7 * 3, 7);
+  const Numbers shortest = product(Jt, 7, randomNumbers(3, 8));
+  const Numbers b = product(transposed(Jt, 7), 3, shortest);
+  const Qr qr(Jt, 7, std::vector<int>(3));
+  Numbers y(7);
+  EXPECT_EQ(qrSolveWithRank(3, 7, b.data(), y.data(), qr.A.data(), qr.tau.data(), qr.pivots.data()), 3);
+  EXPECT_THAT(y, Pointwise(DoubleNear(1e-13), shortest));
+}
+
+TEST(Qr, MeasuresLengthsWithoutOverflowOrUnderflow) {
+  for (const double scale : {1e200, 1.0, 1e-200}) {
+    const Numbers x{3 * scale, 0, -4 * scale};
+    EXPECT_DOUBLE_EQ(householderVector(x.data(), 3), 5 * scale);
+  }
+}
+
+}  // namespace
+}  // namespace dynacore
