@@ -1,0 +1,172 @@
+#include "dynacore/dynacore_common/elements/primitives/stiction.h"
+
+#include "dynacore/dynacore_common/records/errors.h"
+
+namespace dynacore {
+namespace {
+
+using enum StictionMode;
+
+/// How many locking thresholds of speed make a primitive count as sliding.
+constexpr double kSlidingThresholds = 5;
+
+/// One record of the event block's input.
+struct FrictionBand {
+  double test = 0;
+  double upper = 0;
+  double lower = 0;
+
+  static FrictionBand read(InputCursor& in) { return {in.read(), in.read(), in.read()}; }
+  FrictionBand scaled(const double* factors) const {
+    return {test * factors[0], upper * factors[1], lower * factors[2]};
+  }
+  bool exceeded() const { return test >= upper || test <= lower; }
+};
+constexpr int kBandSignals = 3;
+
+template <class Visit>
+void forEachStiction(const PrimitiveElement& element, Visit visit) {
+  for (Primitive& primitive : element.primitives.list) {
+    if (primitive.hasStiction) visit(primitive);
+  }
+}
+
+bool allInMode(const PrimitiveElement& element, StictionMode mode) {
+  return !element.primitives.any([&](const Primitive& p) { return p.hasStiction && p.mode != mode; });
+}
+
+double lockThreshold(const PrimitiveElement& element, const Primitive& primitive) {
+  const double threshold = element.primitives.lockTolerance->real[&primitive - element.primitives.list.begin()];
+  if (!(threshold > 0)) {
+    throw setErrorMsg(
+        "Error originates in Mechanical block %s. Specify non-negative locking velocity threshold in the connected "
+        "stiction actuator.",
+        {element.blockName});
+  }
+  return threshold;
+}
+
+void stop(const PrimitiveElement& element, Primitive& primitive, StictionMode mode) {
+  primitive.mode = mode;
+  element.velocities[primitive.velocity] = 0;
+  element.accelerations[primitive.velocity] = 0;
+}
+
+/// Releases a primitive against the force with which its lock held it, or into `inBalance` when there was none.
+void breakAway(const PrimitiveElement& element, Primitive& primitive, StictionMode inBalance) {
+  const double holdingForce = element.drivingForces[primitive.velocity] - element.appliedForces[primitive.velocity];
+  if (holdingForce > 0) primitive.mode = BreakingBackward;
+  if (holdingForce < 0) primitive.mode = BreakingForward;
+  if (holdingForce == 0) primitive.mode = inBalance;
+  element.primitives.unlockTime = element.primitives.mechanism->time;
+}
+
+/// Whether a primitive that slides has slowed to `restSpeed`, or one that breaks away accelerates the wrong way.
+bool hasStopped(const PrimitiveElement& element, const Primitive& primitive, double restSpeed) {
+  switch (primitive.mode) {
+    case SlidingForward: return element.velocities[primitive.velocity] <= restSpeed;
+    case SlidingBackward: return element.velocities[primitive.velocity] >= -restSpeed;
+    case BreakingForward: return element.accelerations[primitive.velocity] < 0;
+    case BreakingBackward: return element.accelerations[primitive.velocity] > 0;
+    default: return false;
+  }
+}
+
+/// Lets a primitive that rests or breaks away slide once it is fast enough.
+void startSliding(const PrimitiveElement& element, Primitive& primitive, double threshold) {
+  const double velocity = element.velocities[primitive.velocity];
+  const bool timePassed = element.primitives.mechanism->time > element.primitives.unlockTime;
+  const auto maySlide = [&](StictionMode breaking) {
+    return primitive.mode == Resting || (primitive.mode == breaking && timePassed);
+  };
+  if (velocity > kSlidingThresholds * threshold && maySlide(BreakingForward)) primitive.mode = SlidingForward;
+  if (velocity < -kSlidingThresholds * threshold && maySlide(BreakingBackward)) primitive.mode = SlidingBackward;
+}
+
+void writeBandCrossings(const FrictionBand& band, bool locked, OutputCursor& out) {
+  out.write(locked ? band.test - band.upper : 1);
+  out.write(locked ? band.test - band.lower : -1);
+}
+
+}  // namespace
+
+void unlockAxes(const PrimitiveElement& element) {
+  forEachStiction(element, [](Primitive& primitive) { primitive.mode = Unlocked; });
+}
+
+void setupInitialModes(const PrimitiveElement& element) {
+  forEachStiction(element, [&](Primitive& primitive) {
+    const double velocity = element.velocities[primitive.velocity];
+    if (velocity > 0) primitive.mode = SlidingForward;
+    if (velocity < 0) primitive.mode = SlidingBackward;
+    if (velocity == 0) primitive.mode = element.primitives.linkAxes ? Resting : Locked;
+  });
+  if (allInMode(element, Resting)) forEachStiction(element, [](Primitive& primitive) { primitive.mode = Locked; });
+}
+
+bool advanceIndependentModes(const PrimitiveElement& element, InputCursor& in) {
+  const double* factors = element.primitives.stictionScaling->real;
+  bool changed = false;
+  forEachStiction(element, [&](Primitive& primitive) {
+    const double threshold = lockThreshold(element, primitive);
+    const FrictionBand band = FrictionBand::read(in).scaled(factors);
+    factors += kBandSignals;
+
+    if (primitive.isLocked() && band.exceeded()) {
+      breakAway(element, primitive, element.primitives.staysLockedInBalance ? Locked : BreakingBackward);
+      changed = true;
+    } else if (hasStopped(element, primitive, 0)) {
+      stop(element, primitive, Locked);
+      changed = true;
+    } else {
+      startSliding(element, primitive, threshold);
+    }
+  });
+  return changed;
+}
+
+bool advanceLinkedModes(const PrimitiveElement& element, InputCursor& in) {
+  const FrictionBand band = FrictionBand::read(in).scaled(element.primitives.stictionScaling->real);
+
+  // A locked group waits for its one record.
+  if (allInMode(element, Locked)) {
+    if (!band.exceeded()) return false;
+    forEachStiction(element, [&](Primitive& primitive) { breakAway(element, primitive, Resting); });
+    return true;
+  }
+
+  // Otherwise each primitive comes to rest by itself, and the last one locks the group.
+  forEachStiction(element, [&](Primitive& primitive) {
+    const double threshold = lockThreshold(element, primitive);
+    if (hasStopped(element, primitive, threshold)) {
+      stop(element, primitive, Resting);
+    } else {
+      startSliding(element, primitive, threshold);
+    }
+  });
+  if (!allInMode(element, Resting)) return false;
+  forEachStiction(element, [&](Primitive& primitive) { stop(element, primitive, Locked); });
+  return true;
+}
+
+void writeZeroCrossings(const PrimitiveElement& element, InputCursor& in, OutputCursor& out) {
+  const bool linked = element.primitives.linkAxes && element.primitives.hasStiction();
+  forEachStiction(element, [&](const Primitive& primitive) {
+    const double velocity = element.velocities[primitive.velocity];
+    out.write(primitive.mode == SlidingForward ? velocity : -1);
+    out.write(primitive.mode == SlidingBackward ? velocity : 1);
+    if (!linked) writeBandCrossings(FrictionBand::read(in), primitive.isLocked(), out);
+  });
+  if (linked) writeBandCrossings(FrictionBand::read(in), allInMode(element, Locked), out);
+}
+
+bool publishModes(const PrimitiveElement& element, int32_t*& modes) {
+  bool changed = false;
+  forEachStiction(element, [&](const Primitive& primitive) {
+    const auto mode = static_cast<int32_t>(primitive.mode);
+    if (std::exchange(*modes++, mode) != mode) changed = true;
+  });
+  return changed;
+}
+
+}  // namespace dynacore

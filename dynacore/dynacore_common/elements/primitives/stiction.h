@@ -1,0 +1,31 @@
+// The stiction state machine of joints, cut joints and screws.
+//
+// A locked primitive breaks away when its test force leaves the band between two limits; the three arrive as one record
+// of the event block's input. It counts as sliding once it has gathered speed, and locks when it stops, or when it
+// accelerates the wrong way while it breaks away. Linked primitives share one record, and lock only all together.
+#pragma once
+
+#include <cstdint>
+
+#include "dynacore/dynacore_common/elements/primitives/primitives.h"
+#include "dynacore/dynacore_common/records/cursors.h"
+
+namespace dynacore {
+
+/// Frees every primitive with stiction, for the assembly.
+void unlockAxes(const PrimitiveElement& element);
+
+/// Chooses the modes from the initial velocities.
+void setupInitialModes(const PrimitiveElement& element);
+
+/// One step of the state machine. True when the set of locked coordinates changed.
+bool advanceIndependentModes(const PrimitiveElement& element, InputCursor& in);
+bool advanceLinkedModes(const PrimitiveElement& element, InputCursor& in);
+
+/// Writes the signals that change sign at a transition: two for each primitive's velocity, and two for each record.
+void writeZeroCrossings(const PrimitiveElement& element, InputCursor& in, OutputCursor& out);
+
+/// Writes the modes into the host's mode vector. True when an entry changed.
+bool publishModes(const PrimitiveElement& element, int32_t*& modes);
+
+}  // namespace dynacore
