@@ -9,25 +9,26 @@
 
 namespace common {
 
-/// A double constant that reads back exactly, whatever the locale: "2.0", "0.50000000000000000000", "3e-21".
-inline std::string cNumber(double value) {
+/// The shortest double constant that reads back exactly, whatever the locale: "2.0", "0.5", "3e-21", "NAN".
+inline std::string cShortNumber(double value) {
   if (!std::isfinite(value)) {
     return std::isnan(value) ? "NAN" : value > 0 ? "INFINITY" : "-INFINITY";
   }
-  std::array<char, 128> buffer = {};
-  char* const begin = buffer.data();
-  char* const limit = begin + buffer.size() - 1;
+  std::array<char, 32> buffer = {};
+  const std::string text(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
+  return text.find_first_of(".e") == std::string::npos ? text + ".0" : text;
+}
 
-  // Fixed notation, unless it is too long or loses digits.
-  const auto fixed = std::to_chars(begin, limit, value, std::chars_format::fixed, value == std::round(value) ? 1 : 20);
-  if (fixed.ec == std::errc()) {
-    double readBack = 0;
-    std::from_chars(begin, fixed.ptr, readBack);
-    if (readBack == value) {
-      return {begin, fixed.ptr};
-    }
-  }
-  return {begin, std::to_chars(begin, limit, value, std::chars_format::general, 17).ptr};
+/// A double constant with one decimal if it is whole, else twenty. Where that loses digits, or takes more than 127
+/// characters, it is the short form.
+inline std::string cNumber(double value) {
+  std::array<char, 127> buffer = {};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
+                                          value == std::round(value) ? 1 : 20);
+  double readBack = 0;
+  const bool exact = std::isfinite(value) && error == std::errc() &&
+                     std::from_chars(buffer.data(), end, readBack).ec == std::errc() && readBack == value;
+  return exact ? std::string(buffer.data(), end) : cShortNumber(value);
 }
 
 /// A string literal, with its quotes, that holds exactly `text`.
