@@ -7,6 +7,12 @@
 
 namespace dynacore {
 
+/// The coordinates that the rows determine in a linearization, one for each row, and the others. Both lists ascend.
+struct CoordinateSplit {
+  Buffer<int> dependent;
+  Buffer<int> independent;
+};
+
 /// Mechanism.kdata; it exists with constraints and in kinematics. With n position coordinates, and m rows counting
 /// one for each quaternion, row vectors have m entries, coordinate vectors n, the pivot and QR arrays max(n, m), and
 /// the matrices max(n, m) m.
@@ -34,15 +40,31 @@ struct KinematicData {
   Buffer<double> rowMultipliers;
   Buffer<double> coordinateCorrection;
 
+  // Private to the position solver.
+  Buffer<double> rowProduct;
+  Buffer<double> trialResidual;
+  Buffer<double> gradient;
+  Buffer<double> acceptedPositions;
+
   // Assembly: the position error is the residual less (1 - continuationFactor) rowResidualCopy.
   double continuationFactor = 1;
   Buffer<double> rowResidualCopy;
+  Buffer<double> startPositions;    ///< before an attempt or a perturbation
+  Buffer<double> reachedPositions;  ///< of the continuation's last successful step
   bool haveRedundantRows = false;
   int initialActiveRows = 0;
   int perturbedActiveRows = 0;
 
   bool illegalMechanismChecked = false;
+
+  // Trimming: the rows for which the residual ports have room.
+  int trimPositionRows = 0;
+  int trimVelocityRows = 0;
+
+  // Linearization: the first one splits the coordinates for all later ones.
   bool velocityRedundancyChecked = false;
+  CoordinateSplit positionSplit;
+  CoordinateSplit velocitySplit;
   double lastJacobianTime = -std::numeric_limits<double>::max();
 };
 

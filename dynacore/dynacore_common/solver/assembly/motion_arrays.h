@@ -11,4 +11,10 @@ DofCounts setupMotionArrays(Mechanism& mechanism);
 /// The sorting for the run: motion-driven and locked coordinates are driven, all others free.
 DofCounts correctMotionArrays(Mechanism& mechanism);
 
+/// The same for the tree joints alone.
+DofCounts correctJointMotionArrays(Mechanism& mechanism);
+
+/// The same for the constraints alone, which also decide which of their rows are in use.
+void updateConstraintMotionArrays(Mechanism& mechanism);
+
 }  // namespace dynacore

@@ -6,6 +6,9 @@
 
 namespace dynacore {
 
+/// Replaces b, one entry for each active row, by (J Jᵀ)⁺ b. Factors the normal matrix unless that is done.
+void solveNormalEquations(Mechanism& mechanism, double* b);
+
 /// Needs the positions swept, and leaves the velocities swept.
 void projectVelocity(Mechanism& mechanism, bool check);
 

@@ -1,0 +1,163 @@
+#include "dynacore/dynacore_common/solver/assembly/assembly.h"
+
+#include <numerion/hq.h>
+
+#include "dynacore/dynacore_common/records/errors.h"
+#include "dynacore/dynacore_common/records/kinematic_data.h"
+#include "dynacore/dynacore_common/solver/assembly/continuation.h"
+#include "dynacore/dynacore_common/solver/assembly/perturbation.h"
+#include "dynacore/dynacore_common/solver/assembly/redundancy.h"
+#include "dynacore/dynacore_common/solver/projection/trial_positions.h"
+
+#define CONSTRAINT_VIOLATED                                                                                       \
+  "Error originates in Mechanical block %s. A constraint has been violated. Check constraint solver type and "    \
+  "tolerances in Machine Environment and Wirebench solver and tolerances in Configuration Parameters. Check for " \
+  "kinematic singularities."
+
+namespace dynacore {
+namespace {
+
+EngineError violation(const Constraint& constraint, const KinematicData& work) {
+  if (work.initialActiveRows == work.perturbedActiveRows) {
+    return setErrorMsg(CONSTRAINT_VIOLATED, {constraint.blockName});
+  }
+  return setErrorMsg(CONSTRAINT_VIOLATED
+                     "\n\nThe constraints on the initial configuration of this mechanism are singular. There were %i "
+                     "active constraints in the initial configuration, but machine initialization indicates that "
+                     "perturbing the initial configuration changes these to %i active constraints.",
+                     {constraint.blockName}, {work.initialActiveRows, work.perturbedActiveRows});
+}
+
+void toggleIcEquations(Mechanism& mechanism, bool on) {
+  for (Constraint& constraint : constraints(mechanism)) constraint.methods->toggleIcEquations(constraint, on);
+}
+
+/// Sorts the coordinates and chooses the rows at the configuration that the machine starts from.
+DofCounts prepareRows(Mechanism& mechanism) {
+  const MechanismMethodTable& methods = *mechanism.methods;
+  const DofCounts counts = methods.setupMotionArraysMethod(mechanism);
+  methods.positionSweepMethod(mechanism);
+  methods.redundantMethod(mechanism, counts, {});
+  return counts;
+}
+
+/// Closes the loops for the first time. At a singular start the rows chosen there may be too few, so a second attempt
+/// uses those of a configuration close by.
+void assembleFromStart(Mechanism& mechanism, DofCounts counts) {
+  const MechanismMethodTable& methods = *mechanism.methods;
+  Buffer<double>& start = mechanism.kdata->startPositions;
+  saveJointPositions(mechanism, start);
+  if (assembleByContinuation(mechanism, Precision::Machine)) return;
+
+  restoreJointPositions(mechanism, start);
+  perturbFreePositions(mechanism, start);
+  methods.redundantMethod(mechanism, counts, {.noDriverError = true});
+  restoreJointPositions(mechanism, start);
+  if (!assembleByContinuation(mechanism, Precision::Machine)) methods.assemblyCheckMethod(mechanism);
+}
+
+/// Tests whether the rows that were dropped are redundant only at this very configuration, and warns if so.
+void testRowCountStability(Mechanism& mechanism, DofCounts counts) {
+  const MechanismMethodTable& methods = *mechanism.methods;
+  KinematicData& work = *mechanism.kdata;
+  work.initialActiveRows = work.perturbedActiveRows = work.numActiveRows;
+  try {
+    perturbConfiguration(mechanism, work.startPositions);
+    methods.redundantMethod(mechanism, counts, {.noDriverError = true});
+    work.perturbedActiveRows = work.numActiveRows;
+  } catch (const EngineError&) {
+    clearErrorMsg();  // a configuration that the machine is not in cannot make it fail
+  }
+
+  if (work.initialActiveRows != work.perturbedActiveRows && mechanism.warningFlags->warnOnUnstableNumberOfConstraints) {
+    hqPrintf(
+        "Warning: The initial configuration has %i active constraint%s, but a perturbation of the initial "
+        "configuration "
+        "has %i constraints. \n",
+        work.initialActiveRows, work.initialActiveRows == 1 ? "" : "s", work.perturbedActiveRows);
+  }
+  restoreJointPositions(mechanism, work.startPositions);
+  methods.redundantMethod(mechanism, counts, {});
+}
+
+/// Runs `assemble` on trial configurations, and then lets the constraints act on the one that it ends in.
+template <class Assemble>
+void settlePositions(Mechanism& mechanism, Assemble assemble) {
+  if (mechanism.kdata == nullptr) return;
+  mechanism.methods->isIllegalKinematicMechanismMethod(mechanism);
+  {
+    const TrialScope trial(mechanism);
+    assemble();
+  }
+  mechanism.methods->positionSweepMethod(mechanism);
+  refreshRowSelection(mechanism);
+}
+
+void settleVelocities(Mechanism& mechanism) {
+  if (mechanism.nconstraints > 0) {
+    mechanism.methods->projectVelocityMethod(mechanism, false);
+  } else {
+    mechanism.methods->velocitySweepMethod(mechanism);
+  }
+}
+
+void assembleInitially(Mechanism& mechanism) {
+  const MechanismMethodTable& methods = *mechanism.methods;
+
+  // Assemble with the initial conditions as drivers.
+  toggleIcEquations(mechanism, true);
+  const DofCounts counts = prepareRows(mechanism);
+  settlePositions(mechanism, [&] {
+    assembleFromStart(mechanism, counts);
+    if (mechanism.kdata->haveRedundantRows) testRowCountStability(mechanism, counts);
+  });
+  settleVelocities(mechanism);
+
+  // Let them go. A disassembled joint keeps the reference that its position equations saw last.
+  for (Constraint& constraint : constraints(mechanism)) constraint.methods->positionEquations(constraint);
+  toggleIcEquations(mechanism, false);
+  if (mechanism.data->haveEvents) {
+    methods.initialConsistencyMethod(mechanism);
+  } else {
+    methods.redundantMethod(mechanism, methods.correctMotionArraysMethod(mechanism), {.printWarnings = true});
+  }
+}
+
+void reassemble(Mechanism& mechanism) {
+  // Kinematics has no projection step that would notice a loop coming apart. Its step tolerance grows with the angles,
+  // so after many turns it can be coarser than the assembly tolerances: only a precise solve proves a violation.
+  const bool mustClose = mechanism.data->mode == ANALYSIS_KINEMATICS && mechanism.isMajorTimeStep;
+  settlePositions(mechanism, [&] {
+    mechanism.methods->positionSweepMethod(mechanism);
+    if (assembleByContinuation(mechanism, Precision::Tolerances) || !mustClose) return;
+    if (!assembleByContinuation(mechanism, Precision::Machine)) mechanism.methods->assemblyCheckMethod(mechanism);
+  });
+  settleVelocities(mechanism);
+}
+
+/// The trimmer itself removes the residuals, and initial conditions play no part.
+void prepareTrimming(Mechanism& mechanism) {
+  prepareRows(mechanism);
+  mechanism.methods->velocitySweepMethod(mechanism);
+  mechanism.methods->correctMotionArraysMethod(mechanism);
+}
+
+}  // namespace
+
+void assemblyAnalysis(Mechanism& mechanism, bool initial) {
+  if (mechanism.data->mode == ANALYSIS_TRIMMING) {
+    prepareTrimming(mechanism);
+  } else if (initial) {
+    assembleInitially(mechanism);
+  } else {
+    reassemble(mechanism);
+  }
+}
+
+void assemblyCheck(Mechanism& mechanism) {
+  for (Constraint& constraint : constraints(mechanism)) {
+    if (constraint.methods->testEquations(constraint)) throw violation(constraint, *mechanism.kdata);
+  }
+}
+
+}  // namespace dynacore

@@ -1,0 +1,84 @@
+#include "dynacore/dynacore_common/solver/assembly/redundancy.h"
+
+#include <numerion/hq.h>
+#include <algorithm>
+
+#include "dynacore/dynacore_common/records/errors.h"
+#include "dynacore/dynacore_common/records/kinematic_data.h"
+#include "dynacore/dynacore_common/solver/assembly/row_selection.h"
+
+namespace dynacore {
+namespace {
+
+EngineError overdetermined(const char* blockName) {
+  return setErrorMsg(
+      "Error originates in Mechanical block %s. Motion is overdetermined by redundant driver(s) applied to this joint. "
+      "Remove redundant driver(s).",
+      {blockName});
+}
+
+/// Fails at the first tree joint that drives a coordinate which the constraints already fix.
+void checkRedundantDrivers(Mechanism& mechanism, int drivenCoordinates) {
+  const int freeRank = velocityJacobianRank(mechanism, 0);
+  if (velocityJacobianRank(mechanism, drivenCoordinates) <= freeRank) return;
+
+  int driven = 0;
+  for (const Joint& joint : allJoints(mechanism)) {
+    if (joint.pointer->drivenVelocities.empty()) continue;
+    driven += joint.pointer->drivenVelocities.size();
+    if (velocityJacobianRank(mechanism, driven) > freeRank) throw overdetermined(joint.blockName);
+  }
+  throw overdetermined("unknown block");
+}
+
+/// How many of a constraint's rows with this code are in use, but not active.
+int droppedRows(const Constraint& constraint, RowCode code) {
+  const MotionArrays& equation = *constraint.equation;
+  const auto hasCode = [&](int index) { return equation.rows[index].code == code; };
+  return static_cast<int>(std::ranges::count_if(equation.rowSelection, hasCode) -
+                          std::ranges::count_if(equation.activeRows, hasCode));
+}
+
+void reportRedundantConstraints(const Mechanism& mechanism) {
+  for (const Constraint& constraint : constraints(mechanism)) {
+    const int dropped = droppedRows(constraint, RowCode::Holonomic);
+    if (dropped == 0) continue;
+    hqPrintf(dropped == 1 ? "Warning: %d position constraint equation associated with block: %s was redundant. \n"
+                          : "Warning: %d position constraint equations associated with block: %s were redundant. \n",
+             dropped, constraint.blockName);
+  }
+  for (const Constraint& constraint : constraints(mechanism)) {
+    if (droppedRows(constraint, RowCode::Nonholonomic) == 0) continue;
+    hqPrintf("Warning: redundant velocity constraint equations have been detected in block: %s.\n",
+             constraint.blockName);
+  }
+}
+
+}  // namespace
+
+void redundant(Mechanism& mechanism, DofCounts counts, RedundancyOptions options) {
+  if (mechanism.nconstraints == 0) return;
+  if (activateRowsInUse(mechanism) > 0 && !options.noDriverError) checkRedundantDrivers(mechanism, counts.driven);
+
+  selectIndependentRows(mechanism);
+  KinematicData& work = *mechanism.kdata;
+  work.haveRedundantRows = false;
+  for (const Constraint& constraint : constraints(mechanism)) {
+    if (droppedRows(constraint, RowCode::Holonomic) > 0) work.haveRedundantRows = true;
+  }
+  if (options.printWarnings && mechanism.warningFlags->warnOnRedundantConstraints) {
+    reportRedundantConstraints(mechanism);
+  }
+
+  const Constraint* redundantDriver = addDriverRows(mechanism);
+  countActiveRows(mechanism);
+  if (redundantDriver != nullptr && !options.noDriverError) throw overdetermined(redundantDriver->blockName);
+}
+
+void refreshRowSelection(Mechanism& mechanism) {
+  bool changed = false;
+  for (const Constraint& constraint : constraints(mechanism)) changed |= constraint.equation->rowsChanged;
+  if (changed) redundant(mechanism, {}, {.noDriverError = true});
+}
+
+}  // namespace dynacore

@@ -1,0 +1,48 @@
+#include "dynacore/dynacore_common/solver/assembly/work_record.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "dynacore/dynacore_common/records/errors.h"
+#include "dynacore/dynacore_common/records/kinematic_data.h"
+#include "dynacore/dynacore_common/solver/messages.h"
+#include "dynacore/dynacore_common/solver/tree/coordinates.h"
+
+namespace dynacore {
+namespace {
+
+/// Rows may outnumber coordinates until the redundant ones are dropped, so the matrices have room for either square.
+void sizeBuffers(KinematicData& work, std::size_t coordinates, std::size_t rows) {
+  const std::size_t larger = std::max(coordinates, rows);
+  for (auto* vector : {&work.rowMultipliers, &work.rowResidualCopy, &work.rowProduct, &work.trialResidual}) {
+    vector->resize(rows);
+  }
+  for (auto* vector : {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,
+                       &work.reachedPositions}) {
+    vector->resize(coordinates);
+  }
+  for (auto* vector : {&work.qrTau, &work.massTau, &work.qrWork}) vector->resize(larger);
+  for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
+  for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.rowLoads}) matrix->resize(larger * rows);
+}
+
+}  // namespace
+
+void createKinematicData(Mechanism& mechanism) {
+  int coordinates = 0;
+  for (const Joint& joint : allJoints(mechanism)) coordinates += joint.info->positionCount;
+  if (coordinates == 0) throw setErrorMsg(kNoDofsMessage);
+
+  int constraintRows = 0;
+  for (const Constraint& constraint : constraints(mechanism)) constraintRows += constraint.equation->rowCount;
+
+  allocatingFor(nullptr, [&] {
+    KinematicData& work = createRecord(mechanism.kdata);
+    work.numQuaternionRows = countQuaternions(mechanism);
+    sizeBuffers(work, coordinates, constraintRows + work.numQuaternionRows);
+  });
+}
+
+void destroyKinematicData(Mechanism& mechanism) { destroyRecord(mechanism.kdata); }
+
+}  // namespace dynacore
