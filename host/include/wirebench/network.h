@@ -1,5 +1,5 @@
 // How a physical domain reads one connected network of blocks. The host builds and owns these records; they stay
-// valid until the model's next compile. A plug-in reads them through the qv functions.
+// valid until the compile has ended. A plug-in reads them through the qv functions.
 #pragma once
 
 #include <string>

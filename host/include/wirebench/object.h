@@ -8,7 +8,7 @@ struct nyArray;
 /// Receives one dialog parameter of a block. The value stays the block's.
 using QVBlockDataCallback = void (*)(const char* name, const nyArray* value, void* context);
 
-/// A model or a block (its "simulation object"). While it lives it can be found by handle and by path.
+/// A model, a block (its "simulation object") or a port. While it lives it can be found by handle and by path.
 class WBObject {
  public:
   explicit WBObject(std::string fullName);
@@ -18,7 +18,7 @@ class WBObject {
 
   /// Above 0 and never given twice.
   double handle() const { return handle_; }
-  /// "model" or "model/block".
+  /// "model" or "model/block"; empty for a port.
   const std::string& fullName() const { return fullName_; }
 
   /// Turns the dialog's entries into the values that visitParameters hands out.
@@ -31,15 +31,14 @@ class WBObject {
 
  protected:
   void setFullName(std::string fullName);
+  /// Leaves the path to another object. This one keeps its name, but is found by handle only.
+  void withdrawName();
 
  private:
   double handle_;
   std::string fullName_;
   int callbackDepth_ = 0;
 };
-
-/// A handle that no object or port has had before.
-double wbNewHandle();
 
 /// The living object of a handle or a path; null when there is none.
 WBObject* wbFindObject(double handle);

@@ -1,0 +1,87 @@
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <iostream>
+
+#include "host/cli/commands.h"
+#include "host/diagram/error.h"
+
+namespace host {
+namespace {
+
+enum ExitStatus { kSuccess = 0, kFailure = 1, kBadUsage = 2 };
+
+/// An argument that a command takes; without a placeholder, one that it does not.
+struct Argument {
+  const char* placeholder = nullptr;
+  const char* help = nullptr;
+  bool required = false;
+};
+
+struct Command {
+  const char* name;
+  const char* help;
+  void (*run)(const Arguments&);
+  Argument input{"MODEL", "The model file"};
+  Argument out;
+  Argument viewer;
+};
+
+constexpr Argument kViewer{"FILE", "Record the viewer's commands, one JSON object a line"};
+
+constexpr Command kCommands[] = {
+    {.name = "simulate",
+     .help = "Run a model and write its sensors as CSV",
+     .run = simulateCommand,
+     .out = {"FILE", "Write here instead of to standard output"},
+     .viewer = kViewer},
+    {.name = "check", .help = "Compile a model and describe its machines", .run = checkCommand, .viewer = kViewer},
+    {.name = "linearize", .help = "Print the state-space matrices at the start time as JSON", .run = linearizeCommand},
+    {.name = "trim", .help = "Find an equilibrium and print the sensors there as CSV", .run = trimCommand},
+};
+
+void addOption(CLI::App& parser, const char* flag, const Argument& argument, std::optional<std::string>& value) {
+  if (argument.placeholder != nullptr) {
+    parser.add_option(flag, value, argument.help)->type_name(argument.placeholder)->required(argument.required);
+  }
+}
+
+void addCommand(CLI::App& program, const Command& command, Arguments& arguments) {
+  CLI::App& parser = *program.add_subcommand(command.name, command.help);
+  parser.add_option(command.input.placeholder, arguments.input, command.input.help)->type_name("")->required();
+  addOption(parser, "--out", command.out, arguments.out);
+  addOption(parser, "--viewer", command.viewer, arguments.viewer);
+  parser.callback([&] { command.run(arguments); });
+}
+
+int run(int argc, char** argv) {
+  CLI::App program("Torvane: multibody mechanics from block diagrams.", "torvane");
+  program.require_subcommand(1);
+  Arguments arguments;
+  for (const Command& command : kCommands) {
+    addCommand(program, command, arguments);
+  }
+  try {
+    program.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return program.exit(error) == 0 ? kSuccess : kBadUsage;
+  }
+  return kSuccess;
+}
+
+}  // namespace
+}  // namespace host
+
+int main(int argc, char** argv) {
+  // A reader that goes away is a failed write like any other.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return host::run(argc, argv);
+  } catch (const host::Error& error) {
+    for (const WBError& entry : error.entries()) {
+      std::cerr << "Error: " << host::describe(entry) << '\n';
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "Error: " << error.what() << '\n';
+  }
+  return host::kFailure;
+}

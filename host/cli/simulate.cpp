@@ -1,0 +1,36 @@
+#include <unistd.h>
+
+#include "host/cli/commands.h"
+#include "host/cli/output.h"
+#include "host/cli/progress.h"
+#include "host/cli/viewer_log.h"
+#include "host/simulation/simulation.h"
+
+namespace host {
+
+void simulateCommand(const Arguments& arguments) {
+  const auto model = Model::load(arguments.input);
+  ViewerLog viewer(*model, arguments.viewer, "VisDuringSimulation");
+  Simulation run(*model);
+
+  Progress progress(model->solver().stop);
+  if (Progress::wanted()) {
+    run.onStep = [&](double time) { progress.update(time); };
+  }
+  const bool rowsShareTerminal = !arguments.out && isatty(STDOUT_FILENO) != 0;
+
+  Output output(arguments.out);
+  CsvWriter csv(output, run.columnNames());
+  do {
+    if (rowsShareTerminal) {
+      progress.erase();
+    }
+    csv.writeRow(run.row());
+  } while (run.advance());
+
+  run.finish();
+  output.close();
+  viewer.close();
+}
+
+}  // namespace host

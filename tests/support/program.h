@@ -1,0 +1,40 @@
+// Runs programs for tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct Outcome {
+  int status = -1;  ///< -1 when the program was killed by a signal
+  std::string out;
+  std::string err;
+};
+
+/// The first argument is the program, which is looked for on the search path.
+Outcome runProgram(const std::vector<std::string>& arguments);
+/// The test program must depend on the target `torvane`.
+Outcome runTorvane(std::vector<std::string> arguments);
+
+/// Empty when there is no such file.
+std::string readFile(const std::filesystem::path& path);
+
+/// A folder that is removed, with all in it, at the end of a scope.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder();
+
+  std::string path(const std::string& name = "") const { return folder_ / name; }
+  /// Gives the file's path.
+  std::string write(const std::string& name, const std::string& text) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace test
