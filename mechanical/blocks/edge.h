@@ -19,12 +19,8 @@ enum class Csys { kBase = 0, kFollower = 1, kWorld = 2 };
 class CEdge : public MechObj {
  public:
   /// The dialog choices "Base" and "Follower", without and with "World", as Csys values.
-  static const EnumStrParameter& csysEnumBaseFollower();
-  static const EnumStrParameter& csysEnumWithWorld();
-
-  /// `vector`, given in the axes `csys`, in world axes. For World that is `vector` itself.
-  static RuntimeData& toWorldAxis(RuntimeDataManipulator& manipulator, Csys csys, RuntimeData& vector,
-                                  RuntimeData& baseOrientation, RuntimeData& followerOrientation);
+  static const EnumStrParameter* csysEnumBaseFollower();
+  static const EnumStrParameter* csysEnumWithWorld();
 
   /// Opens a loop here. A joint returns the constraint that stands for it from now on, which has the joint's index and
   /// must adopt it; a constraint marks itself as cut and returns null.
@@ -34,12 +30,16 @@ class CEdge : public MechObj {
   virtual void attachBody(MechObj& body, double edgePort, double bodyPort);
 
   /// Null while nothing is attached.
-  CBody* getBaseBody() const { return fBaseBody; }
-  CBody* getFollowerBody() const { return fFollowerBody; }
+  CBody* getBaseBody() const { return fBase.body; }
+  CBody* getFollowerBody() const { return fFollower.body; }
   const WFrame& getBaseFrame() const;
   const WFrame& getFollowerFrame() const;
   /// The frame at which the edge meets `body`, one of its two.
   const WFrame& getFrameOn(const CBody& body) const;
+  const WFrame& getFrameOn(SensedSideCode side) const { return side == SIDE_BASE ? getBaseFrame() : getFollowerFrame(); }
+
+  /// `vector`, given in the axes `csys`, in world axes. For World that is `vector` itself.
+  const RuntimeData* axisToWorld(RuntimeDataManipulator& manipulator, Csys csys, const RuntimeData* vector) const;
 
   IOList getSensors() const override { return fSensors; }
   IOList getActuators() const override { return fActuators; }
@@ -50,21 +50,21 @@ class CEdge : public MechObj {
   /// Joins the same frames of the same bodies as `edge`.
   void copyAttachments(const CEdge& edge);
 
-  /// toWorldAxis() with this edge's frames.
-  RuntimeData& axisToWorld(RuntimeDataManipulator& manipulator, Csys csys, RuntimeData& vector) const;
-
   std::vector<CIO*> fSensors;
   std::vector<CIO*> fActuators;
 
  private:
-  void readPortHandles();
+  /// What is attached at one of the two ports.
+  struct End {
+    CBody* body = nullptr;
+    const WFrame* frame = nullptr;
+  };
 
-  double fLeftPort = kNoHandle;
-  double fRightPort = kNoHandle;
-  CBody* fBaseBody = nullptr;
-  CBody* fFollowerBody = nullptr;
-  const WFrame* fBaseFrame = nullptr;
-  const WFrame* fFollowerFrame = nullptr;
+  End& endAt(double port, const MechObj& body);
+
+  SidePorts fPorts;
+  End fBase;
+  End fFollower;
 };
 
 }  // namespace mech

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <numerion/xo_types.h>
+
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -9,8 +11,6 @@
 #include "common/records/mechanism.h"
 #include "mechanical/blocks/kernelinterface.h"
 #include "mechanical/blocks/recordstore.h"
-
-class XOInterface;
 
 namespace mech {
 
@@ -51,6 +51,12 @@ using PortHandles = std::span<const double>;
 
 using IOList = std::span<CIO* const>;
 using StateMgrList = std::vector<std::unique_ptr<BlockStateMgr>>;
+
+/// The first port on each side of a block; kNoHandle for a side without ports.
+struct SidePorts {
+  double left = kNoHandle;
+  double right = kNoHandle;
+};
 
 /// The discrete events of one block.
 class MechObjEventData {
@@ -98,8 +104,8 @@ class MechObj {
   virtual const MechObjEventData* getEventData() const { return nullptr; }
 
   virtual bool isVisualized() const { return false; }
-  /// The block's description for the viewer, which the caller releases; null unless it is visualized.
-  virtual XOInterface* getStaticOutput() const { return nullptr; }
+  /// The block's description for the viewer; null unless it is visualized.
+  virtual XORef getStaticOutput() const { return nullptr; }
 
   /// Takes over an object that has left the machine's table for this one: a folded block, or a cut joint.
   void adopt(std::unique_ptr<MechObj> object) { fAdopted.push_back(std::move(object)); }
@@ -119,6 +125,8 @@ class MechObj {
   const std::string& getClassName() const;
   /// The block's path below its model.
   std::string getNameText() const;
+  /// Asks the host.
+  SidePorts readSidePorts() const;
 
  protected:
   /// For a block of the diagram, whose kernel outlives the object.
@@ -139,5 +147,8 @@ class MechObj {
   RecordStore fRecords;
   std::vector<std::unique_ptr<MechObj>> fAdopted;
 };
+
+/// The blocks that an error highlights. Objects that stand for no block are left out.
+std::vector<WBObject*> blocksOf(std::initializer_list<const MechObj*> objects);
 
 }  // namespace mech

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
 #include "mechanical/blocks/mechobj.h"
-
-struct nyArray;
+#include "mechanical/parameters/staticparameter.h"
 
 namespace mech {
 
-class Checksum;
 class MechObjFactory;
 class RuntimeDataBuilder;
 
@@ -21,7 +18,7 @@ class MechObjKernel : public MechObjKernelInterface {
   ~MechObjKernel() override;
 
   /// Reads the block's evaluated dialog values through its factory's tables.
-  void readBlockData(RuntimeDataBuilder& builder, const std::map<std::string, const nyArray*, std::less<>>& values);
+  void readBlockData(RuntimeDataBuilder& builder, const ParameterValues& values);
   /// Feeds the settings; tunable values take no part.
   void updateChecksum(Checksum& checksum) const;
   std::unique_ptr<MechObj> createMechObj(int index, PortHandles ports) const;

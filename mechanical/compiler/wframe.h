@@ -1,13 +1,13 @@
 #pragma once
 
+#include <numerion/xo_types.h>
+
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "mechanical/compiler/netlist.h"
-
-class XOInterface;
 
 namespace mech {
 
@@ -71,8 +71,8 @@ class WFrame {
   /// The rotation matrix from the frame's axes to World's. Asserts likewise.
   RuntimeData* actOrientation() const;
 
-  /// A new "WFrameStaticOutput" object, the caller's to release.
-  XOInterface* staticOutput() const;
+  /// A new "WFrameStaticOutput" object.
+  XORef staticOutput() const;
   void print() const;
 
  private:

@@ -40,6 +40,19 @@ XOApplication& getMechApplication() {
   return package;
 }
 
+XORef createStaticOutput(std::string_view className,
+                         std::initializer_list<std::pair<std::string_view, XOValue>> properties) {
+  const XOClass* objectClass = getMechApplication().findClass(className);
+  qvAssert(objectClass != nullptr, "objectClass != NULL", className);
+  XORef object = objectClass->createObject();
+  XOErrorStatus status;
+  for (const auto& [name, value] : properties) {
+    object->setE(name, value, status);
+    qvAssert(status.getNumberOfErrors() == 0, "error->getNumberOfErrors() == 0", name);
+  }
+  return object;
+}
+
 XOMethodInfo DisplayMI::create(const XOClass& objectClass) {
   return {"disp",
           {{{&XOInterfaceType::getType(objectClass)}, nullptr, displayObject},

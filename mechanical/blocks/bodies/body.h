@@ -16,10 +16,6 @@ class WFrame;
 /// the frame at which the tree joint that carries it is attached.
 class CBody : public MechObj {
  public:
-  /// Dialog indices of the settings and of the tunable values.
-  enum StaticIndex { kMassUnits = 2, kInertiaUnits, kWorkingFrames, kCG, kNumSettings };
-  enum RuntimeIndex { kMass = 1, kInertia, kWorkingFrameValues, kCGValues, kNumValues };
-
   CBody(const MechObjKernelInterface& kernel, int index, PortHandles ports);
   ~CBody() override;
 
@@ -30,7 +26,7 @@ class CBody : public MechObj {
   IOList getSensors() const override { return fSensors; }
   IOList getActuators() const override { return fActuators; }
   bool isVisualized() const override { return true; }
-  XOInterface* getStaticOutput() const override;
+  XORef getStaticOutput() const override;
 
   Body* getExecData() { return &fExecData; }
 
@@ -41,21 +37,29 @@ class CBody : public MechObj {
   /// The frame at the reference point; known after postCompile().
   virtual const WFrame& getInboardFrame() const;
 
+  /// The vector from the reference point to `frame`, for an engine record.
+  qvArrayRead* offsetOf(RuntimeDataManipulator& manipulator, const WFrame& frame) const;
+
   void addSensor(CBodySensor& sensor, double port);
   void addActuator(CBodyActuator& actuator, double port);
 
  protected:
+  /// A body without frames.
   explicit CBody(std::unique_ptr<MechObjKernelInterface> kernel);
 
-  void addWorkingFrameCopy(const WFrame& frame);
+  void addWorkingFrame(std::unique_ptr<WFrame> frame);
+  /// Throws the errors of all frames together.
+  void compileWorkingFrames(RuntimeDataManipulator& manipulator);
   const WFrame& getCGFrame() const { return *fCGFrame; }
 
  private:
+  void linkRecords();
   void readWorkingFrames(PortHandles ports);
-  void mapPortOf(const WFrame& frame);
-  void compileWorkingFrames(RuntimeDataManipulator& manipulator);
   void findInboardFrame(const Tree& tree, const ObjectTable& objects);
-  void shiftInertia(RuntimeDataManipulator& manipulator, RuntimeData& cgOffset);
+  /// The inertia about the reference point, in world axes.
+  const RuntimeData* shiftInertia(RuntimeDataManipulator& manipulator, const RuntimeData* cgOffset) const;
+  void describeSensors(RuntimeDataManipulator& manipulator);
+  void describeActuators(RuntimeDataManipulator& manipulator, BodyActuator& record, bool massInertia);
 
   BodyEngine fEngine{};
   Body fExecData{};
@@ -68,10 +72,9 @@ class CBody : public MechObj {
   std::vector<CIO*> fSensors;    ///< newest first
   std::vector<CIO*> fActuators;  ///< of force and torque, newest first; then of mass and inertia, oldest first
 
-  RuntimeData* fMassData = nullptr;
-  /// About the CG in its frame's axes; postCompile() turns it into that about the reference point in world axes.
-  RuntimeData* fInertiaData = nullptr;
-  /// The current mass, and the current inertia about the CG in its frame's axes, for the viewer.
+  const RuntimeData* fMassData = nullptr;
+  const RuntimeData* fInertiaData = nullptr;  ///< about the CG, in its frame's axes
+  /// The current values of those two, for the viewer.
   double* fMassOutput = nullptr;
   double* fInertiaOutput = nullptr;
 };

@@ -44,7 +44,6 @@ class CGround : public MechObj {
   std::vector<double> fPorts;
   bool fIsRoot = false;
   int fStateVectorMgrId = kNoStateVectorMgr;
-  std::unique_ptr<CompoundStaticData> fFrameSettings;
   std::unique_ptr<WFrame> fFrame;
   CEnvironmentBlock* fEnvBlock = nullptr;
 };

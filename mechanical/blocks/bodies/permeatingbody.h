@@ -14,9 +14,10 @@ class CPBody : public CBody {
  public:
   CPBody(std::span<CGround* const> grounds, RuntimeDataManipulator& manipulator);
 
+  void compile(RuntimeDataManipulator& manipulator) override { compileWorkingFrames(manipulator); }
   void postCompile(RuntimeDataManipulator& manipulator, const Tree& tree, const ObjectTable& objects) override;
   bool isVisualized() const override { return false; }
-  XOInterface* getStaticOutput() const override { return nullptr; }
+  XORef getStaticOutput() const override { return nullptr; }
 
   const WFrame& getWorkingFrame(double port) const override;
   const WFrame& getInboardFrame() const override { return getCGFrame(); }

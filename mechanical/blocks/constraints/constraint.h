@@ -25,6 +25,8 @@ class CConstraint : public CEdge {
   virtual void addSensor(CConstraintSensor& sensor);
   void addActuator(CConstraintActuator& actuator);
 
+  void dumpExecData() const;
+
  protected:
   /// `record` is the engine record of that type, a member of the derived class.
   CConstraint(const MechObjKernelInterface& kernel, int index, ConstraintCode type, void* record);
@@ -35,11 +37,18 @@ class CConstraint : public CEdge {
 
   /// Null without sensors.
   Sensor* buildSensorData(RuntimeDataManipulator& manipulator);
-  /// For a driver: activates the first actuator and returns the unit factors of its inputs; null without an actuator.
-  /// Any further actuator stays idle.
-  qvArrayRead* buildInputScaling(RuntimeDataManipulator& manipulator, const Tree& tree, const ObjectTable& objects);
+  /// Writes the sensors and the input of a driver's record. The first actuator drives it, and any other stays idle;
+  /// without one it holds still.
+  template <class Engine>
+  void describeDriver(RuntimeDataManipulator& manipulator, Engine& engine) {
+    engine.fixed = !hasActuators();
+    engine.inputScaling1 = buildInputScaling();
+    engine.sensor = buildSensorData(manipulator);
+  }
 
  private:
+  qvArrayRead* buildInputScaling();
+
   Constraint fExecData{};
   bool fHasBeenCut = false;
 };

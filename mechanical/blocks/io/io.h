@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "mechanical/blocks/mechobj.h"
+#include "mechanical/core/units.h"
 
 namespace mech {
 
@@ -15,6 +16,13 @@ enum EngineBlock { KINEMATIC_BLOCK, DYNAMIC_BLOCK, EVENT_BLOCK, NUM_ENGINE_BLOCK
 
 /// The name under which the host routes the signal of the block with this full path.
 std::string makeIOTag(std::string_view blockPath);
+
+/// A dialog parameter that chooses the unit of a signal.
+struct UnitsSetting {
+  const char* name;
+  int dialogIndex;
+  Quantity quantity;
+};
 
 /// A sensor or an actuator. A connection rule folds it into the block that it serves, which writes its engine records.
 class CIO : public MechObj {
@@ -36,6 +44,8 @@ class CIO : public MechObj {
 
   void widen(EngineBlock block, int values) { fWidths.at(block) += values; }
 
+  /// The factor from the chosen unit to SI.
+  double factorOf(const UnitsSetting& units) const;
   /// Whether the setting at this dialog index asks for world axes.
   bool readsAbsolute(int referenceFrameIndex) const;
 

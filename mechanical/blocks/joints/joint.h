@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <memory>
 
 #include "mechanical/blocks/edge.h"
 #include "mechanical/blocks/io/io.h"
 #include "mechanical/blocks/joints/primitivelist.h"
+#include "mechanical/blocks/mechobjfactory.h"
 
 namespace mech {
 
@@ -34,6 +34,11 @@ class CJoint : public CEdge {
   enum StaticIndex { kCutJoint = 2, kPrimitiveProps, kNumSettings };
   enum RuntimeIndex { kPrimitiveValues = 1, kNumValues };
 
+  CJoint(const MechObjKernelInterface& kernel, int index) : CEdge(kernel, index) {}
+
+  /// The tree joint from which `body` hangs.
+  static CJoint& carrierOf(const CBody& body, const Tree& tree, const ObjectTable& objects);
+
   MechClass getMechClass() const override { return JOINT; }
   void compile(RuntimeDataManipulator& manipulator) override;
   void postCompile(RuntimeDataManipulator& manipulator, const Tree& tree, const ObjectTable& objects) override;
@@ -46,8 +51,8 @@ class CJoint : public CEdge {
 
   Joint* getExecData() { return &fExecData; }
   const PrimitiveList& getPrimitiveList() const { return fPrimitiveList; }
-  /// The unit axis of primitive i; in world axes once the joint's engine record is written.
-  RuntimeData& primitiveAxis(int i) const;
+  /// The unit axis of primitive i in dialog order; in world axes once the joint's engine record is written.
+  const RuntimeData* primitiveAxis(int i) const;
 
   /// Counts the states that the primitives have with the actuators attached so far.
   int computeNumStates();
@@ -64,7 +69,7 @@ class CJoint : public CEdge {
   virtual void addIcActuator(const CIcActuator& actuator);
 
  protected:
-  using CEdge::CEdge;
+  explicit CJoint(std::unique_ptr<MechObjKernelInterface> kernel) : CEdge(std::move(kernel)) {}
 
   void setJointType(JointCode type);
   void setCompileData(void* record);
@@ -73,20 +78,39 @@ class CJoint : public CEdge {
   const WFrame& getInboardFrame() const { return isReversed() ? getFollowerFrame() : getBaseFrame(); }
   const WFrame& getOutboardFrame() const { return isReversed() ? getBaseFrame() : getFollowerFrame(); }
 
-  /// The primitives' axes in world axes.
+  /// The orientations of those two frames.
+  qvArrayRead* inboardAxes(RuntimeDataManipulator& manipulator) const;
+  qvArrayRead* outboardAxes(RuntimeDataManipulator& manipulator) const;
+  /// The primitives' axes in world axes; null when none has one.
   AxisRead* buildAxes(RuntimeDataManipulator& manipulator);
   /// Also puts the sensors into the order of their primitives.
   Sensor* buildSensorData(RuntimeDataManipulator& manipulator);
-  /// The unit factors of the inputs to each engine block. Also puts the actuators into the order of their primitives.
-  std::array<qvArrayRead*, NUM_ENGINE_BLOCKS> buildInputScaling();
+  /// Writes the unit factors of the inputs to each engine block. Also puts the actuators into the order of their
+  /// primitives.
+  template <class Engine>
+  void buildInputScaling(Engine& engine) {
+    sortActuators();
+    engine.inputScaling1 = inputScaling(KINEMATIC_BLOCK);
+    engine.inputScaling2 = inputScaling(DYNAMIC_BLOCK);
+    engine.inputScaling3 = inputScaling(EVENT_BLOCK);
+  }
   /// Everything in a general joint's record that has one entry for each primitive.
   void describePrimitives(RuntimeDataManipulator& manipulator, GeneralJointEngine& engine);
 
  private:
+  void sortActuators();
+  qvArrayRead* inputScaling(EngineBlock block);
+
   Joint fExecData{};
   int fNumStates = 0;
   PrimitiveList fPrimitiveList;
   JointEventData fEventData{fPrimitiveList};
+};
+
+/// Declares the parameters that every joint has.
+class CJointFactory : public MechObjFactory {
+ protected:
+  CJointFactory();
 };
 
 }  // namespace mech

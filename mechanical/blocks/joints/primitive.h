@@ -17,20 +17,20 @@ class StaticParameter;
 
 /// The kinds of the dialog parameter that lists "Primitive" records: its settings, and its axes, which are found
 /// through the settings at `staticIndex`.
-const StaticParameter& primitiveStaticPrototype();
+const StaticParameter* primitiveStaticPrototype();
 std::unique_ptr<RuntimeParameter> primitiveRuntimePrototype(int staticIndex);
 
 /// The kind that a primitive's name stands for by its first letter (W, R, P or S), which is all that a sensor or an
 /// actuator knows of it.
 std::optional<PrimitiveCode> primitiveKindOfName(std::string_view name);
 
+/// Prints an item for a diagnostic dump, one value a line.
+void dumpValues(const char* label, const RuntimeData* item);
+
 /// One elementary motion of a joint, with the blocks that are bound to it.
 class Primitive {
  public:
-  /// The fields of a "Primitive" record.
-  enum Field { kName, kReferenceFrame, kAxis, kType, kNumFields };
-
-  static const EnumStrParameter& kindTable();
+  static const EnumStrParameter* kindTable();
 
   Primitive(RuntimeDataManipulator& manipulator, const CompoundStaticData& settings, const CompoundRuntimeData& values);
 
@@ -43,15 +43,15 @@ class Primitive {
   bool hasStates() const { return getPowered() != POWERED_DRIVEN; }
 
   bool hasAxis() const { return fType == PRIMITIVE_REVOLUTE || fType == PRIMITIVE_PRISMATIC; }
-  RuntimeData& getAxis() const;
+  const RuntimeData* getAxis() const;
   /// Both replace the axis, and do nothing without one.
   void normaliseAxis(RuntimeDataManipulator& manipulator);
-  void toWorldAxis(RuntimeDataManipulator& manipulator, RuntimeData& baseOrientation, RuntimeData& followerOrientation);
+  void toWorldAxis(RuntimeDataManipulator& manipulator, const CEdge& edge);
 
   /// Each is zero unless a bound block gives it.
-  RuntimeData& getLockTolerance() const { return *fLockTolerance; }
-  RuntimeData& getIcPosition() const { return *fIcPosition; }
-  RuntimeData& getIcVelocity() const { return *fIcVelocity; }
+  const RuntimeData* getLockTolerance() const { return fLockTolerance; }
+  const RuntimeData* getIcPosition() const { return fIcPosition; }
+  const RuntimeData* getIcVelocity() const { return fIcVelocity; }
 
   void addSensor(CJointSensor& sensor) { fSensors.push_back(&sensor); }
   void setActuator(CJointActuator& actuator);
@@ -67,10 +67,10 @@ class Primitive {
   std::string fName;
   Csys fReferenceFrame;
   PrimitiveCode fType;
-  RuntimeData* fAxis = nullptr;
-  RuntimeData* fLockTolerance;
-  RuntimeData* fIcPosition;
-  RuntimeData* fIcVelocity;
+  const RuntimeData* fAxis;  ///< null without one
+  const RuntimeData* fLockTolerance;
+  const RuntimeData* fIcPosition;
+  const RuntimeData* fIcVelocity;
   std::vector<CJointSensor*> fSensors;
   CJointActuator* fActuator = nullptr;
   const PrimitiveState* fInitialCondition = nullptr;

@@ -18,6 +18,8 @@ class PrimitiveList {
   const std::vector<Primitive>& getPrimitives() const { return fPrimitives; }
   int countByKind(PrimitiveCode kind) const;
   int countByMode(PoweredCode mode) const;
+  /// Whether the list holds exactly these kinds, in this order.
+  bool consistsOf(std::initializer_list<PrimitiveCode> kinds) const;
   /// The first primitive of that name; null when there is none.
   Primitive* find(std::string_view name);
   void reverse();
@@ -36,8 +38,7 @@ class PrimitiveList {
   qvArrayRead* icVelocities(RuntimeDataManipulator& manipulator) const;
 
   /// Turns the axes into world axes, so it is called once, and returns those of the primitives that have one.
-  std::vector<RuntimeData*> axes(RuntimeDataManipulator& manipulator, RuntimeData& baseOrientation,
-                                 RuntimeData& followerOrientation);
+  std::vector<const RuntimeData*> axes(RuntimeDataManipulator& manipulator, const CEdge& edge);
 
   void dump() const;
 
