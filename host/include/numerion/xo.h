@@ -80,7 +80,7 @@ struct XOPropInfo {
   const XODataType* type = nullptr;
   std::function<XOValue(void* object)> get;
   /// Empty for a read-only property.
-  std::function<void(void* object, XOValue value)> set;
+  std::function<void(void* object, XOValue&& value)> set;
 };
 
 using XOArgs = std::span<const XOValue>;
@@ -210,7 +210,7 @@ class XOBinder {
       return XOValue(std::in_place_type<Stored>, static_cast<Stored>(std::invoke(getter, *static_cast<T*>(object))));
     };
     if constexpr (!std::is_null_pointer_v<Setter>) {
-      info.set = [setter](void* object, XOValue value) {
+      info.set = [setter](void* object, XOValue&& value) {
         std::invoke(setter, *static_cast<T*>(object), static_cast<Value>(std::get<Stored>(std::move(value))));
       };
     }
