@@ -4,6 +4,8 @@
 
 #include "mechanical/blocks/kernelinterface.h"
 
+struct QVListItem;
+
 namespace mech {
 
 /// An element of the netlist, or a link to one. In a link, everything but otherPortHandle() describes the far block.
@@ -11,15 +13,14 @@ class NetlistNode {
  public:
   /// The node of an element that stands for no block.
   explicit NetlistNode(int index) : fIndex(index) {}
-  NetlistNode(void* key, double blockHandle, double portHandle, double otherPortHandle, int index = -1)
+  NetlistNode(WBObject* key, double blockHandle, double portHandle, double otherPortHandle)
       : fKey(key),
         fBlockHandle(blockHandle),
         fPortHandle(portHandle),
-        fOtherPortHandle(otherPortHandle),
-        fIndex(index) {}
+        fOtherPortHandle(otherPortHandle) {}
 
   /// The block's simulation object.
-  void* key() const { return fKey; }
+  WBObject* key() const { return fKey; }
   int index() const { return fIndex; }
   double blockHandle() const { return fBlockHandle; }
   /// The port on the far block.
@@ -31,11 +32,11 @@ class NetlistNode {
   void setOtherPortHandle(double handle) { fOtherPortHandle = handle; }
 
  private:
-  void* fKey = nullptr;
+  WBObject* fKey = nullptr;
   double fBlockHandle = kNoHandle;
   double fPortHandle = kNoHandle;
   double fOtherPortHandle = kNoHandle;
-  int fIndex;
+  int fIndex = -1;
 };
 
 using NetlistLinks = std::vector<NetlistNode>;
@@ -44,13 +45,8 @@ using NetlistLinks = std::vector<NetlistNode>;
 /// Indices never change: a removed element leaves an empty slot, and an inserted one takes the next index.
 class Netlist {
  public:
-  /// A block as the host lists it. The links need no indices yet; they are matched to the elements by key.
-  struct Element {
-    NetlistNode node;
-    NetlistLinks links;
-  };
-
-  explicit Netlist(std::vector<Element> elements);
+  /// Reads the host's list of a network, from its first item on.
+  explicit Netlist(const QVListItem* firstItem);
 
   /// The number of slots, empty ones included.
   int size() const { return static_cast<int>(fSlots.size()); }
@@ -68,7 +64,7 @@ class Netlist {
   /// Puts the new element `c`, which must be the next index, on the link between `a` and `b`.
   void insertBetween(int a, int b, int c);
   /// Folds `a` into its neighbour `b`, which takes over a's other links at the port that led to `a`.
-  /// Returns false and changes nothing if that would link `b` to itself.
+  /// Returns false and changes nothing if a closed loop runs through `a` alone or through the two.
   [[nodiscard]] bool collapse(int a, int b);
   /// Deletes element `i` and every link to it.
   void remove(int i);
@@ -87,10 +83,9 @@ class Netlist {
     bool active = true;
   };
 
-  NetlistLinks::iterator findLink(int i, int j);
+  void indexLinks();
+  NetlistNode& findLink(int i, int j);
   void moveLink(int i, const NetlistNode& link, int j);
-  void eraseLink(int i, int j);
-  void vacate(int i);
 
   std::vector<Slot> fSlots;
   int fEdgeCount = 0;  ///< at construction

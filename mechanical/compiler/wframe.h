@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "mechanical/compiler/netlist.h"
+#include <numerion/xo_types.h>
+
+#include "mechanical/blocks/kernelinterface.h"
 
 namespace mech {
 
@@ -71,7 +73,7 @@ class WFrame {
   /// The rotation matrix from the frame's axes to World's. Asserts likewise.
   RuntimeData* actOrientation() const;
 
-  /// A new "WFrameStaticOutput" object.
+  /// A new "WFrameStaticOutput" object, for the viewer.
   XORef staticOutput() const;
   void print() const;
 

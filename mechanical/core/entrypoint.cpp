@@ -1,6 +1,6 @@
 #include "mechanical/core/entrypoint.h"
 
-#include <numerion/ny.h>
+#include <numerion/switches.h>
 
 #include <new>
 
@@ -38,6 +38,10 @@ WBError* guardDomainCall(const std::function<void()>& work, std::source_location
 void guardInterpreterCall(const std::function<void()>& work, std::source_location where) {
   const auto raise = [](const QVException& error) { nyErrMsgTxt(error.messageText()); };
   guardEntryPoint(work, raise, where);
+}
+
+bool registerGuardedSwitch(const char* name, void (*handler)(const InCall&), std::source_location where) {
+  return svRegisterFeature(name, 0, [=](const InCall& call) { guardInterpreterCall([&] { handler(call); }, where); });
 }
 
 }  // namespace mech

@@ -1,5 +1,7 @@
-// Guards for the functions that the host calls. They hold the only catch-all clauses of the plug-in.
+// Guards for the functions that the host calls.
 #pragma once
+
+#include <numerion/interpreter.h>
 
 #include <functional>
 #include <source_location>
@@ -20,5 +22,9 @@ WBError* guardDomainCall(const std::function<void()>& work,
 /// For a function or switch called from the host language: a user error becomes the interpreter's error.
 void guardInterpreterCall(const std::function<void()>& work,
                           std::source_location where = std::source_location::current());
+
+/// Registers a host switch whose handler runs inside guardInterpreterCall. Returns true, to suit a static initialiser.
+bool registerGuardedSwitch(const char* name, void (*handler)(const InCall&),
+                           std::source_location where = std::source_location::current());
 
 }  // namespace mech

@@ -24,15 +24,29 @@ nyArray* NyCleaner::adopt(NyPtr created) {
   return add(std::move(created));
 }
 
-nyArray* NyCleaner::createStringCell(std::span<const std::string> texts) {
-  nyArray* cell = adopt(nyCreateCellMatrix(texts.size(), 1));
-  fillCellWithStrings(texts, cell);
-  return cell;
-}
+nyArray* NyCleaner::createStringCell(std::span<const std::string> texts) { return adopt(mech::createStringCell(texts)); }
 
 nyArray* NyCleaner::nyArrayToText(const nyArray* array) {
   const std::string text = nyArrayToString(evalHostFunction("arr2txt", {array}).get());
   return createString(text.starts_with('[') ? text : "[" + text + "]");
+}
+
+NyPtr createStringCell(std::span<const std::string> texts) {
+  NyPtr cell = nyCreateCellMatrix(texts.size(), 1);
+  fillCellWithStrings(texts, cell.get());
+  return cell;
+}
+
+NyPtr createStruct(std::span<NamedValue> fields) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : fields) {
+    names.emplace_back(name);
+  }
+  NyPtr result = nyCreateStructMatrix(1, 1, std::move(names));
+  for (auto& [name, value] : fields) {
+    nySetField(result.get(), 0, name, std::move(value));
+  }
+  return result;
 }
 
 void fillCellWithStrings(std::span<const std::string> texts, nyArray* cell, std::size_t firstIndex) {

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mech {
@@ -40,6 +41,13 @@ class NyCleaner {
 
   std::vector<NyPtr> fNyArrayList;
 };
+
+/// An N x 1 cell of texts.
+NyPtr createStringCell(std::span<const std::string> texts);
+
+using NamedValue = std::pair<const char*, NyPtr>;
+/// A 1 x 1 struct, which takes the values over.
+NyPtr createStruct(std::span<NamedValue> fields);
 
 /// Stores the texts in the cell's elements from `firstIndex` on.
 void fillCellWithStrings(std::span<const std::string> texts, nyArray* cell, std::size_t firstIndex = 0);

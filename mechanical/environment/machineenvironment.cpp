@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mechanical/core/hostcalls.h"
 #include "mechanical/environment/environmentdefn.h"
 #include "mechanical/registry/mechapplication.h"
 
@@ -94,6 +95,11 @@ const XOClass& MachineEnvironment::registryClass() {
 
 MachineEnvironment MachineEnvironment::fromRegistryObject(const nyArray* handle) {
   return *requireSettingsObject(handle, registryClass()).object<MachineEnvironment>();
+}
+
+MachineEnvironment getMachineEnvironment(const std::string& modelName) {
+  const NyPtr saved = evalHostFunction("mech_machine_environment", {nyCreateString(modelName).get()});
+  return MachineEnvironment::fromRegistryObject(saved.get());
 }
 
 }  // namespace mech

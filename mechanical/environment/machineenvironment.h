@@ -57,4 +57,7 @@ struct MachineEnvironment {
   static MachineEnvironment fromRegistryObject(const nyArray* handle);
 };
 
+/// A copy of the settings that are saved in a model, for its machines without an environment block.
+MachineEnvironment getMachineEnvironment(const std::string& modelName);
+
 }  // namespace mech

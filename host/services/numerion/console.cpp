@@ -11,12 +11,12 @@
 #include <memory>
 #include <utility>
 
-#include "host/services/immortal.h"
+#include "common/immortal.h"
 
 namespace {
 
 HqConsole& currentConsole() {
-  static host::Immortal<HqConsole> console;
+  static common::Immortal<HqConsole> console;
   return *console;
 }
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "host/services/immortal.h"
+#include "common/immortal.h"
 #include "host/services/numerion/builtins.h"
 
 namespace {
@@ -19,7 +19,7 @@ struct Interpreter {
 };
 
 Interpreter& interpreter() {
-  static host::Immortal<Interpreter> instance;
+  static common::Immortal<Interpreter> instance;
   return *instance;
 }
 

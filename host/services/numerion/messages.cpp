@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <map>
 
-#include "host/services/immortal.h"
+#include "common/immortal.h"
 
 struct HqContext {
   std::map<int, HqMessageTable> tablesByFacility;
 };
 
 HqContext* hqGetMemoryContext() {
-  static host::Immortal<HqContext> context;
+  static common::Immortal<HqContext> context;
   return &*context;
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "host/services/immortal.h"
+#include "common/immortal.h"
 #include "host/services/numerion/console.h"
 
 namespace {
@@ -34,7 +34,7 @@ int kubCallNumerion(std::span<NyPtr> outputs, NyArgs inputs, std::string_view na
 }
 
 void kubAtExit(void (*function)()) {
-  static host::Immortal<std::set<void (*)()>> registered;
+  static common::Immortal<std::set<void (*)()>> registered;
   if (registered->insert(function).second) std::atexit(function);
 }
 

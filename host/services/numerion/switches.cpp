@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "host/services/immortal.h"
+#include "common/immortal.h"
 #include "host/services/numerion/builtins.h"
 
 namespace {
@@ -18,7 +18,7 @@ struct Switch {
 using Switches = std::map<std::string, Switch, std::less<>>;
 
 Switches& switches() {
-  static host::Immortal<Switches> instance(Switches{{"CGWProjections", Switch()}});
+  static common::Immortal<Switches> instance(Switches{{"CGWProjections", Switch()}});
   return *instance;
 }
 

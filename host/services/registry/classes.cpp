@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "host/services/immortal.h"
+#include "common/immortal.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ NyPtr XOClass::invoke(std::string_view method, NyArgs arguments) const {
 }
 
 XOApplication& XOApplication::get(std::string_view name) {
-  static host::Immortal<std::map<std::string, XOApplication>> packages;
+  static common::Immortal<std::map<std::string, XOApplication>> packages;
   return (*packages)[std::string(name)];
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "host/services/immortal.h"
+#include "common/immortal.h"
 
 namespace {
 
@@ -169,14 +169,14 @@ class NamedTypes {
 };
 
 NamedTypes& namedTypes() {
-  static host::Immortal<NamedTypes> instance;
+  static common::Immortal<NamedTypes> instance;
   return *instance;
 }
 
 /// The one type of a kind for a class. Class names repeat across packages, so these types are not kept by name.
 template <class Conversion>
 const XODataType& typeForClass(const XOClass* objectClass, const std::string& name) {
-  static host::Immortal<std::map<const XOClass*, XODataType>> types;
+  static common::Immortal<std::map<const XOClass*, XODataType>> types;
   return types->try_emplace(objectClass, name, std::make_unique<Conversion>(objectClass)).first->second;
 }
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-namespace host {
+namespace common {
 
-/// A static object that is never destroyed, so that plug-ins can use it from their own static destructors and it never
-/// runs a destructor of theirs too late. Declare it as a function's local static.
+/// A static object that is never destroyed: it can be used from other static destructors, and never calls into a library
+/// that has already shut down. Declare it as a function's local static.
 template <class T>
 union Immortal {
  public:
@@ -20,4 +20,4 @@ union Immortal {
   T value_;
 };
 
-}  // namespace host
+}  // namespace common

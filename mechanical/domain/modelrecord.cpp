@@ -1,0 +1,248 @@
+#include "mechanical/domain/modelrecord.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include <wirebench/errors.h>
+
+#include "mechanical/codegen/modelcode.h"
+#include "mechanical/compiler/machine.h"
+#include "mechanical/core/hostcalls.h"
+#include "mechanical/core/nycleaner.h"
+#include "mechanical/runtime/rtuserdata.h"
+#include "mechanical/viewer/mechvismanager.h"
+
+namespace mech {
+namespace {
+
+/// Runs every step, whichever of them fail, and then raises the first error.
+void runAll(std::initializer_list<std::function<void()>> steps) {
+  std::exception_ptr firstError;
+  for (const auto& step : steps) {
+    try {
+      step();
+    } catch (...) {
+      firstError = firstError ? firstError : std::current_exception();
+    }
+  }
+  if (firstError) {
+    std::rethrow_exception(firstError);
+  }
+}
+
+void warnOfPartialTrimming(const MachineList& machines) {
+  if (std::ranges::any_of(machines, &Machine::isTrimming) && !std::ranges::all_of(machines, &Machine::isTrimming)) {
+    wbWarning(MC_InconsistentTrimmingSettings);
+  }
+}
+
+}  // namespace
+
+bool ModelRecord::KernelLess::operator()(const MachineKernel* a, const MachineKernel* b) const {
+  return kernelChecksumLess(*a, *b);
+}
+
+ModelRecord::ModelRecord(double handle, int id)
+    : fId(id), fHandle(handle), fName(nyArrayToString(getParam(handle, "Name").get())) {}
+
+void ModelRecord::begin(const std::string& modelName) {
+  if (modelName != fName) {
+    clear();
+    fName = modelName;
+  }
+  qvAssert(!fHandler, "!handler");
+  fCompileFinished = false;
+  auto handler = createCompilationHandler(fId, fHandle);
+  handler->begin();
+
+  qvAssert(fSuccessfulMachines.empty(), "successfulMachines.empty()");
+  qvAssert(fCompilationMap.empty(), "compilationMap.empty()");
+  for (const auto& machine : fCompiledMachines) {
+    fCompilationMap.emplace(&machine->getKernel(), machine);
+  }
+  fHandler = std::move(handler);
+}
+
+void ModelRecord::compileMachine(const QVMachineData* machineData) {
+  qvAssert(fHandler != nullptr, "handler");
+  try {
+    auto kernel = std::make_unique<MachineKernel>(machineData, fHandle, fName, fHandler->modelEnvironment());
+    kernel->build();
+    std::shared_ptr<Machine> machine = takeKeptMachine(*kernel);
+    if (machine) {
+      reuseMachine(*kernel, *machine);
+    } else {
+      machine = std::make_shared<Machine>(std::move(kernel));
+      machine->compile();
+    }
+    if (fHandler->isOk() && !machine->isFinished()) {
+      machine->finish();
+    }
+    fSuccessfulMachines.push_back(machine);
+    fHandler->machineCompiled(machine);
+  } catch (...) {
+    // The machines that were not asked for yet stay the record's, so that their grounds' ids are withdrawn too.
+    for (const auto& [kernel, machine] : std::exchange(fCompilationMap, {})) {
+      fSuccessfulMachines.push_back(machine);
+    }
+    fail();
+    throw;
+  }
+}
+
+/// The previous compile's machine for the same network, if it will still do.
+std::shared_ptr<Machine> ModelRecord::takeKeptMachine(MachineKernel& kernel) {
+  const auto [first, last] = fCompilationMap.equal_range(&kernel);
+  const auto kept = std::find_if(first, last, [&](const auto& entry) { return entry.second->canStandFor(kernel); });
+  return kept == last ? nullptr : std::move(fCompilationMap.extract(kept).mapped());
+}
+
+void ModelRecord::reuseMachine(MachineKernel& kernel, Machine& machine) const {
+  if (kernel.isLoneBlock()) {
+    return;
+  }
+  try {
+    machine.getKernel().runtimeDataContext().update(kernel.runtimeDataContext().getParameterVector());
+  } catch (...) {
+    machine.clearMachineIds();
+    throw;
+  }
+}
+
+void ModelRecord::finish() {
+  qvAssert(fHandler != nullptr, "handler");
+  const std::unique_ptr<CompilationHandler> handler = std::move(fHandler);
+
+  // The new list takes the place of the old; what it has not taken over is destroyed.
+  fCompilationMap.clear();
+  fCompileEntries.clear();
+  std::ranges::sort(fCompiledMachines);
+  for (const auto& machine : fSuccessfulMachines) {
+    fCompileEntries.push_back(
+        {machine->getRootGround().getHandle(), std::ranges::binary_search(fCompiledMachines, machine)});
+  }
+  fCompiledMachines = std::exchange(fSuccessfulMachines, {});
+
+  warnOfPartialTrimming(fCompiledMachines);
+  handler->end(fCompiledMachines);
+  fCompileFinished = handler->isOk();
+}
+
+void ModelRecord::end() {
+  if (fHandler) {
+    fail();
+  } else {
+    endRun();
+  }
+}
+
+void ModelRecord::endRun() {
+  const auto stopViewer = [this] {
+    StopModelMessage stop;
+    MechVisManager::instance().send(fHandle, stop);
+  };
+  // A model that has failed compiles every machine anew next time.
+  const auto clearAfterErrors = [this] {
+    if (qvHaveErrors()) {
+      clear();
+    }
+  };
+  runAll({stopViewer, [this] { notify(Action::kStop, fHandle); }, clearAfterErrors});
+}
+
+/// Abandons the open compile. An error of its own would only hide the one that led here, so it is dropped.
+void ModelRecord::fail() {
+  try {
+    fHandler = std::make_unique<FailingCompilationHandler>(fHandle);
+    runAll({[this] { finish(); }, [this] { endRun(); }});
+  } catch (...) {
+    fHandler.reset();
+    fCompilationMap.clear();
+    fSuccessfulMachines.clear();
+    fCompiledMachines.clear();
+  }
+}
+
+void ModelRecord::clear() {
+  qvAssert(!fHandler, "!handler");
+  for (const auto& machine : std::exchange(fCompiledMachines, {})) {
+    machine->clearMachineIds();
+  }
+}
+
+void ModelRecord::close() {
+  if (fHandler) {
+    fail();
+  }
+  clear();
+}
+
+void ModelRecord::generateCode() {
+  if (!fCompileFinished) {
+    return;
+  }
+  std::vector<Machine*> machines(fCompiledMachines.size());
+  std::ranges::transform(fCompiledMachines, machines.begin(), [](const auto& machine) { return machine.get(); });
+  generateModelCode(fHandle, machines);
+  fCompileFinished = false;
+  end();
+}
+
+void ModelRecord::notify(Action action, double handle) {
+  constexpr const char* kActionTexts[] = {"start", "update", "stop"};
+  runHostFunction("mech_blkNotify",
+                  {nyCreateString(kActionTexts[static_cast<int>(action)]).get(), nyCreateDoubleScalar(handle).get()});
+}
+
+NyPtr ModelRecord::compileData() const {
+  NyPtr data = nyCreateStructMatrix(fCompileEntries.size(), 1, {"RepresentitiveBlock", "Reused"});
+  for (size_t i = 0; i < fCompileEntries.size(); ++i) {
+    nySetField(data.get(), i, "RepresentitiveBlock", nyCreateDoubleScalar(fCompileEntries[i].representativeBlock));
+    nySetField(data.get(), i, "Reused", nyCreateLogicalScalar(fCompileEntries[i].reused));
+  }
+  return data;
+}
+
+NyPtr ModelRecord::expressionData() const {
+  if (fHandler) {
+    return nullptr;
+  }
+  NyPtr data = nyCreateStructMatrix(fCompiledMachines.size(), 1, {"Root", "Expressions", "Indexes"});
+  for (size_t i = 0; i < fCompiledMachines.size(); ++i) {
+    const Machine& machine = *fCompiledMachines[i];
+    RTUserDataList parameters;
+    machine.getKernel().runtimeDataContext().collectUserData(parameters);
+
+    std::vector<std::string> expressions;
+    std::vector<double> indexes(2 * parameters.size());
+    for (const RTUserData& parameter : parameters) {
+      const size_t row = expressions.size();
+      indexes[row] = static_cast<double>(parameter.firstIndex);
+      indexes[row + parameters.size()] = static_cast<double>(parameter.endIndex);
+      expressions.push_back(parameter.getDialogText());
+    }
+    nySetField(data.get(), i, "Root", nyCreateString(machine.getRootGround().getName()));
+    nySetField(data.get(), i, "Expressions", createStringCell(expressions));
+    nySetField(data.get(), i, "Indexes", nyCreateDoubleMatrix(parameters.size(), 2, indexes.data()));
+  }
+  return data;
+}
+
+NyPtr ModelRecord::machineData(int machineIndex) const {
+  const Machine* machine = findMachine(machineIndex);
+  return machine ? machine->exportMachineArray() : nullptr;
+}
+
+Mechanism* ModelRecord::runtimeRecord(int machineIndex) const {
+  const Machine* machine = findMachine(machineIndex);
+  return machine ? machine->getMechanism() : nullptr;
+}
+
+const Machine* ModelRecord::findMachine(int machineIndex) const {
+  const bool exists = machineIndex >= 0 && machineIndex < std::ssize(fCompiledMachines);
+  return exists ? fCompiledMachines[machineIndex].get() : nullptr;
+}
+
+}  // namespace mech
