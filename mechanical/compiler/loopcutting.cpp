@@ -1,6 +1,7 @@
 // Opens the closed loops of a machine: every edge outside the spanning tree becomes a constraint.
 #include <wirebench/errors.h>
 
+#include "mechanical/blocks/bodies/ground.h"
 #include "mechanical/blocks/constraints/constraint.h"
 #include "mechanical/compiler/machine.h"
 #include "mechanical/compiler/machineio.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <numerion/xo_types.h>
-
 #include <memory>
 #include <span>
 #include <string>

@@ -91,8 +91,7 @@ class CEnvironmentBlockKernel : public BuiltInKernel {
  public:
   explicit CEnvironmentBlockKernel(const std::string& modelName)
       : BuiltInKernel("__EnvironmentBlock__", kFirstSettingIndex + settings().size()) {
-    const NyPtr saved = evalHostFunction("mech_machine_environment", {nyCreateString(modelName).get()});
-    const MachineEnvironment environment = MachineEnvironment::fromRegistryObject(saved.get());
+    const MachineEnvironment environment = getMachineEnvironment(modelName);
     int index = kFirstSettingIndex;
     for (const Setting& setting : settings()) {
       fStaticData.setValue(index++, setting.write(environment));
