@@ -1,0 +1,120 @@
+#include "tests/support/program.h"
+
+#include <gmock/gmock.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/run.h"
+
+namespace {
+
+using namespace test;
+using testing::AllOf;
+using testing::HasSubstr;
+
+class Program : public testing::Test {
+ protected:
+  Outcome run(const std::string& command, const Diagram& diagram, Texts options = {}) const {
+    options.insert(options.begin(), {command, folder.write("model.json", diagram.text())});
+    return runTorvane(options);
+  }
+
+  TemporaryFolder folder;
+};
+
+TEST_F(Program, BadUsageHasAStatusOfItsOwn) {
+  for (const Texts& arguments : {Texts{}, {"fly"}, {"simulate"}, {"simulate", "a", "b"}, {"trim", "a", "--out", "b"}}) {
+    const Outcome outcome = runTorvane(arguments);
+    EXPECT_EQ(outcome.status, 2) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_EQ(runTorvane({"--help"}).status, 0);
+
+  const Outcome missing = runTorvane({"simulate", folder.path("none.json")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_THAT(missing.err, HasSubstr("none.json"));
+}
+
+TEST_F(Program, NumbersReadBackExactlyFromEitherOutput) {
+  const Outcome printed = run("simulate", pendulum());
+  EXPECT_EQ(largestDifference(simulate(pendulum()), Table::fromCsv(printed.out)), 0);
+
+  EXPECT_EQ(run("simulate", pendulum(), {"--out", folder.path("rows.csv")}).out, "");
+  EXPECT_EQ(readFile(folder.path("rows.csv")), printed.out);
+}
+
+TEST_F(Program, AwkwardColumnNamesAreQuoted) {
+  const Outcome outcome = run("simulate", pendulum().senseJoint("a,\"b\"", "Hinge", "R1", {"Angle"}));
+  EXPECT_THAT(outcome.out, testing::StartsWith("time,Swing.Angle,Swing.ArcVelocity,\"a,\"\"b\"\".Angle\"\n"));
+}
+
+TEST_F(Program, ARefusedModelShowsEveryErrorAndLeavesTheFileAlone) {
+  const std::string out = folder.write("rows.csv", "precious");
+  const Outcome outcome = run(
+      "simulate", pendulum().set("Rod", R"("Mass": [1, 2])").set("Ground1", R"("CoordPosition": 1)"), {"--out", out});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err, AllOf(HasSubstr("'Mass'.\n  m/Rod\n"), HasSubstr("ground location.\n  m/Ground1\n")));
+  EXPECT_EQ(readFile(out), "precious");
+}
+
+TEST_F(Program, RowsBeforeAFailureAreKept) {
+  const Outcome outcome = run("simulate", pendulum().actuate("Motor", "Hinge", "R1", "force", {"sqrt(0.25 - t)"}),
+                              {"--out", folder.path("rows.csv")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(Table::fromCsv(readFile(folder.path("rows.csv"))).size(), 3U);
+}
+
+TEST_F(Program, AFailedWriteIsAnError) {
+  for (const char* option : {"--out", "--viewer"}) {
+    for (const std::string& path : {std::string("/dev/full"), folder.path("no/such/folder")}) {
+      const Outcome outcome = run("simulate", pendulum(), {option, path});
+      EXPECT_EQ(outcome.status, 1) << option << ' ' << path;
+      EXPECT_THAT(outcome.err, HasSubstr(path + ": cannot be written"));
+    }
+  }
+}
+
+TEST_F(Program, CheckDescribesEachMachine) {
+  const Outcome outcome =
+      run("check", pendulum()
+                       .joint("Stay", kGround, "Rod", {1, 0, 0}, {spherical()}, R"("CutJoint": true)")
+                       .actuate("Motor", "Hinge", "R1", "force", {"1"}));
+  EXPECT_EQ(outcome.out, R"(machine m/Ground1
+  states: 2
+    m/Hinge:R1:Position
+    m/Hinge:R1:Velocity
+  cut joints: 1
+    m/Stay
+  sensors: 1
+    m/Swing (2 values)
+  actuators: 1
+    m/Motor (1 value)
+)");
+}
+
+TEST_F(Program, TheViewerFileFollowsTheBodies) {
+  const Diagram diagram = pendulum().senseBody("Centre", "Rod", {0.5, 0, 0}, {"CoordPosition"});
+  const Table table = Table::fromCsv(run("simulate", diagram, {"--viewer", folder.path("view")}).out);
+
+  Texts commands;
+  nlohmann::json frame;
+  std::istringstream lines(readFile(folder.path("view")));
+  for (std::string line; std::getline(lines, line);) {
+    const auto record = nlohmann::json::parse(line);
+    if (commands.empty() || commands.back() != record["command"]) {
+      commands.push_back(record["command"]);
+    }
+    frame = record.contains("Bodies") ? record : frame;
+  }
+  EXPECT_THAT(commands, testing::ElementsAre("openwindow", "config", "deleteall", "addblock", "animationsetup",
+                                             "animation", "stopsimulation", "deleteall", "closewindow"));
+  EXPECT_EQ(frame["time"], 1);
+  EXPECT_EQ(frame["Bodies"][0]["Name"], "m/Rod");
+  EXPECT_NEAR(frame["Bodies"][0]["Pos"][1], table.last("Centre.CoordPosition[1]"), 1e-12);
+
+  run("check", diagram, {"--viewer", folder.path("view")});
+  EXPECT_THAT(readFile(folder.path("view")), AllOf(HasSubstr("addblock"), testing::Not(HasSubstr("animation"))));
+}
+
+}  // namespace
