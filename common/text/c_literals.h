@@ -9,13 +9,15 @@
 
 namespace common {
 
-/// The shortest double constant that reads back exactly, whatever the locale: "2.0", "0.5", "3e-21", "NAN".
+/// A double constant of up to 17 digits, which reads back exactly whatever the locale: "2.0", "0.5", "1e+22", "NAN".
 inline std::string cShortNumber(double value) {
   if (!std::isfinite(value)) {
     return std::isnan(value) ? "NAN" : value > 0 ? "INFINITY" : "-INFINITY";
   }
   std::array<char, 32> buffer = {};
-  const std::string text(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
+  const std::string text(
+      buffer.data(),
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 17).ptr);
   return text.find_first_of(".e") == std::string::npos ? text + ".0" : text;
 }
 

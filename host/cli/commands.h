@@ -16,5 +16,6 @@ void simulateCommand(const Arguments& arguments);
 void checkCommand(const Arguments& arguments);
 void linearizeCommand(const Arguments& arguments);
 void trimCommand(const Arguments& arguments);
+void codegenCommand(const Arguments& arguments);
 
 }  // namespace host

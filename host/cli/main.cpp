@@ -37,6 +37,10 @@ constexpr Command kCommands[] = {
     {.name = "check", .help = "Compile a model and describe its machines", .run = checkCommand, .viewer = kViewer},
     {.name = "linearize", .help = "Print the state-space matrices at the start time as JSON", .run = linearizeCommand},
     {.name = "trim", .help = "Find an equilibrium and print the sensors there as CSV", .run = trimCommand},
+    {.name = "codegen",
+     .help = "Write a model's machines as C",
+     .run = codegenCommand,
+     .out = {"DIR", "The folder for the files; it is created if need be", true}},
 };
 
 void addOption(CLI::App& parser, const char* flag, const Argument& argument, std::optional<std::string>& value) {

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <numerion/hq.h>
-
 #include "common/records/mechanism.h"
 #include "host/diagram/error.h"
+#include "tests/support/console.h"
 #include "tests/support/diagram.h"
 
 namespace test {
@@ -49,19 +48,5 @@ inline std::string runFailure(const Diagram& diagram) {
 
 /// The record of a machine from the model's last compile, such as `model.update()`. It lasts until the next one.
 Mechanism& mechanismOf(const host::Model& model, int machineIndex = 0);
-
-/// Collects what is printed, warnings and assertion reports included, for the length of a scope.
-class Console {
- public:
-  Console() : previous_(hqSetConsole([this](std::string_view printed) { text += printed; })) {}
-  Console(const Console&) = delete;
-  Console& operator=(const Console&) = delete;
-  ~Console() { hqSetConsole(std::move(previous_)); }
-
-  std::string text;
-
- private:
-  HqConsole previous_;
-};
 
 }  // namespace test

@@ -102,6 +102,7 @@ void cg_c_emit_module(const cg_scope* module, const std::string& folder);
 
 /// The header that every generated file includes first. It declares the records, the scalar types and the engine.
 inline constexpr const char* kCgPreludeName = "rt_prelude.h";
+void cgWritePrelude(const std::string& folder);
 
 /// Raises NumerionError, naming the file, unless all of the text was written.
 void cgWriteFile(const std::string& path, const std::string& text);
