@@ -8,6 +8,9 @@
 
 namespace dynacore {
 
+/// What is reported for a failure that recorded no message.
+inline constexpr char kUnexplainedError[] = "Torvane Engine Error";
+
 /// An error whose message stands in the engine's error record.
 struct EngineError : std::exception {
   const char* what() const noexcept override;
@@ -33,6 +36,18 @@ void allocatingFor(const char* blockName, Build build) {
     build();
   } catch (const OutOfMemory&) {
     throw insufficientMemory(blockName);
+  }
+}
+
+/// The boundary of the exports and the block callbacks: runs `work`, and returns whether it failed.
+template <class Work>
+bool fails(Work work) {
+  clearErrorMsg();
+  try {
+    work();
+    return false;
+  } catch (const EngineError&) {
+    return true;
   }
 }
 

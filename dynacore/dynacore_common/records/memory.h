@@ -13,8 +13,7 @@
 
 namespace dynacore {
 
-/// Makes this pair the one that the engine allocates through; null leaves the current one. At first it is the C
-/// library's.
+/// Makes this pair the one that the engine allocates through. Null, as at first, stands for the C library's.
 void installAllocator(const MechanismAllocator* allocator);
 
 /// A zero-filled block; null for 0 bytes. On failure records "Insufficient heap space." and throws OutOfMemory.

@@ -27,9 +27,6 @@ struct DofCounts {
   int free = 0;
 };
 
-/// The rotation into a planar machine's plane.
-struct CoordTransform;
-
 /// Joint.methods
 struct JointMethodTable {
   /// Sets `rotation`, `translation` and `motionSubspace` from the positions and the predecessor's rotation.
@@ -161,7 +158,6 @@ struct MechanismMethodTable {
   Step destroyEngineConstraintMethod;
   Step destroyKinematicDataMethod;
   Step destroyMechanismMethodsMethod;
-  Slot<void(Body&, CoordTransform&)> xyTransformBodyMethod;
 
   // States and ports.
   Slot<void(Mechanism&, bool keepInitialValues)> unpackStateMethod;

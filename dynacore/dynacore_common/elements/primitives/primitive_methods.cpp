@@ -9,12 +9,6 @@
 namespace dynacore {
 namespace {
 
-/// Makes a function of a PrimitiveElement into the method of a slot, whose type decides the arguments.
-template <auto Function, class Element, class... Arguments>
-auto onPrimitives(Element& element, Arguments... arguments) {
-  return Function(PrimitiveElement(element), arguments...);
-}
-
 bool haveMotionDrivers(const PrimitiveElement& element) {
   return element.primitives.any([](const Primitive& p) { return p.isDriven() && p.kind != PRIMITIVE_WELD; });
 }

@@ -1,7 +1,5 @@
 #include "dynacore/dynacore_common/elements/primitives/primitives.h"
 
-#include "dynacore/dynacore3d/quaternion.h"
-
 namespace dynacore {
 namespace {
 
@@ -29,29 +27,6 @@ void Primitives::append(Primitive primitive) {
   positionCount += primitive.positionCount();
   velocityCount += primitive.velocityCount();
   list.push_back(primitive);
-}
-
-PrimitiveElement::PrimitiveElement(const Joint& joint)
-    : primitives(dataOf<PrimitiveJointData>(joint).primitives),
-      positions(joint.data->positions),
-      velocities(joint.data->velocities),
-      accelerations(joint.data->accelerations),
-      appliedForces(joint.input->appliedForces),
-      drivingForces(joint.input->drivingForces),
-      blockName(joint.blockName),
-      isReversed(joint.isReversed != 0) {}
-
-PrimitiveElement::PrimitiveElement(const Constraint& constraint)
-    : primitives(dataOf<PrimitiveConstraintData>(constraint).primitives),
-      positions(dataOf<PrimitiveConstraintData>(constraint).positionCoordinates),
-      velocities(dataOf<PrimitiveConstraintData>(constraint).velocityCoordinates),
-      accelerations(dataOf<PrimitiveConstraintData>(constraint).accelerationCoordinates),
-      appliedForces(constraint.input->appliedForces),
-      drivingForces(constraint.input->drivingForces),
-      blockName(constraint.blockName) {}
-
-Quaternion PrimitiveElement::oriented(const Quaternion& quaternion) const {
-  return isReversed ? conjugate(quaternion) : quaternion;
 }
 
 Primitives describePrimitives(const GeneralJointEngine& engine, const Mechanism& mechanism) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "dynacore/dynacore3d/quaternion.h"
 #include "dynacore/dynacore_common/records/constraint_records.h"
 
 namespace dynacore {
@@ -86,7 +87,7 @@ struct Primitives {
 /// The record of every tree joint, or its base. The coordinates are in JointKinematics.
 struct PrimitiveJointData : JointData {
   Primitives primitives;
-  Vector<4> quaternionOffset;  ///< the drawn quaternion, in the block's direction; the states are measured from it
+  Quaternion quaternionOffset;  ///< the drawn quaternion, in the block's direction; the states are measured from it
 };
 
 /// The base of the records of the cut general joint and the cut screw.
@@ -99,8 +100,24 @@ struct PrimitiveConstraintData : ConstraintData {
 
 /// A tree joint or a cut joint, as the code that serves both sees it.
 struct PrimitiveElement {
-  explicit PrimitiveElement(const Joint& joint);
-  explicit PrimitiveElement(const Constraint& constraint);
+explicit PrimitiveElement(const Joint& joint)
+    : primitives(dataOf<PrimitiveJointData>(joint).primitives),
+      positions(joint.data->positions),
+      velocities(joint.data->velocities),
+      accelerations(joint.data->accelerations),
+      appliedForces(joint.input->appliedForces),
+      drivingForces(joint.input->drivingForces),
+      blockName(joint.blockName),
+      isReversed(joint.isReversed != 0) {}
+
+explicit PrimitiveElement(const Constraint& constraint)
+    : primitives(dataOf<PrimitiveConstraintData>(constraint).primitives),
+      positions(dataOf<PrimitiveConstraintData>(constraint).positionCoordinates),
+      velocities(dataOf<PrimitiveConstraintData>(constraint).velocityCoordinates),
+      accelerations(dataOf<PrimitiveConstraintData>(constraint).accelerationCoordinates),
+      appliedForces(constraint.input->appliedForces),
+      drivingForces(constraint.input->drivingForces),
+      blockName(constraint.blockName) {}
 
   Primitives& primitives;
   PositionArray& positions;
@@ -113,7 +130,7 @@ struct PrimitiveElement {
 
   /// Turns a value of the element's direction into the block's, or back.
   double oriented(double value) const { return isReversed ? -value : value; }
-  Vector<4> oriented(const Vector<4>& quaternion) const;
+  Quaternion oriented(const Quaternion& quaternion) const { return isReversed ? conjugate(quaternion) : quaternion; }
 };
 
 /// Lists the primitives of a compiled joint, without the offsets. A planar machine's axes must be projected first.
@@ -123,5 +140,11 @@ Primitives describePrimitives(const ScrewJointEngine& engine, const Mechanism& m
 /// Sets the coordinates of the primitives that have initial conditions, from the lists of the compiled joint.
 void applyInitialConditions(const PrimitiveElement& element, const qvArrayRead* positions,
                             const qvArrayRead* velocities);
+
+/// Makes a function of a PrimitiveElement into the method of a slot, whose type decides the arguments.
+template <auto Function, class Element, class... Arguments>
+auto onPrimitives(Element& element, Arguments... arguments) {
+  return Function(PrimitiveElement(element), arguments...);
+}
 
 }  // namespace dynacore
