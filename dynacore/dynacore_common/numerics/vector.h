@@ -87,7 +87,7 @@ struct Matrix {
     for (int j = 0; j < N; ++j) m.columns[j] = Vector<N>::from(values + N * j);
     return m;
   }
-  static Matrix identity() {
+  static Matrix identity() noexcept {
     Matrix m;
     for (int i = 0; i < N; ++i) m(i, i) = 1;
     return m;

@@ -16,7 +16,9 @@ struct EngineError : std::exception {
   const char* what() const noexcept override;
 };
 
-struct OutOfMemory : EngineError {};
+struct OutOfMemory : EngineError {
+  explicit OutOfMemory(const EngineError& recorded) : EngineError(recorded) {}
+};
 
 /// Records a message in place of the previous one. Each "%s" stays in it, as the placeholder of the next block name;
 /// each "%i" is replaced by the next number.

@@ -20,7 +20,7 @@ void installAllocator(const MechanismAllocator* allocator) {
 void* engineMalloc(std::size_t bytes) {
   if (bytes == 0) return nullptr;
   void* block = installed.allocate(bytes, 1);
-  if (block == nullptr) throw OutOfMemory{setErrorMsg("Insufficient heap space.")};
+  if (block == nullptr) throw OutOfMemory(setErrorMsg("Insufficient heap space."));
   return block;
 }
 

@@ -62,10 +62,10 @@ int methodIdentifier(Method method, bool planar) {
 std::string methodIdentifierText(int identifier) {
   // As much of the name as fits, then the number, which keeps the texts apart.
   constexpr std::size_t kLength = 22;
-  const std::string number = "_" + std::to_string(identifier);
+  const std::string number = std::to_string(identifier);
   std::string name(kIdentifiers.names[identifier]);
-  name.resize(kLength - number.size(), '_');
-  return "mech_" + name + number;
+  name.resize(kLength - number.size() - 1, '_');
+  return "mech_" + name + "_" + number;
 }
 
 void reportUnknownMethod() { engineAssert(nullptr, "mech_method_table: UNKNOWN_METHOD called"); }
