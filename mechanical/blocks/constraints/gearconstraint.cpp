@@ -65,9 +65,6 @@ bool isParallel(double cosine) { return std::abs(1 - std::abs(cosine)) < kParall
 
 /// The line about which a gear joint turns, in World at the drawn pose.
 struct JointLine {
-  explicit JointLine(const CJoint& joint)
-      : axis(joint.primitiveAxis(0)->getValues()), point(joint.getBaseFrame().actPosition()->getValues()) {}
-
   bool coincidesWith(const JointLine& other) const {
     std::array<double, 3> gap{};
     common::matSub(gap.data(), other.point, point, 3, 1);
@@ -80,8 +77,12 @@ struct JointLine {
   const double* point;
 };
 
-/// The first element that the paths from `a` and from `b` to the root share. The two climb together, so the cost is that
-/// of the way between them, however deep in the tree they are.
+JointLine jointFrames(const CJoint& joint) {
+  return {joint.primitiveAxis(0)->getValues(), joint.getBaseFrame().actPosition()->getValues()};
+}
+
+/// The first element that the paths from `a` and from `b` to the root share. The two climb together, so the cost is
+/// that of the way between them, however deep in the tree they are.
 int meetingPoint(const Tree& tree, int a, int b) {
   std::unordered_set<int> aboveA;
   std::unordered_set<int> aboveB;
@@ -108,7 +109,7 @@ struct Walk {
 /// line of the wheel's own joint.
 std::optional<Walk> findWalk(const Tree& tree, const ObjectTable& objects, const MechObj& wheel,
                              const CJoint& wheelJoint, const MechObj& carrier) {
-  const JointLine wheelLine(wheelJoint);
+  const JointLine wheelLine = jointFrames(wheelJoint);
   const int top = meetingPoint(tree, wheel.getIndex(), carrier.getIndex());
 
   Walk walk;
@@ -119,7 +120,7 @@ std::optional<Walk> findWalk(const Tree& tree, const ObjectTable& objects, const
         return false;
       }
       auto& joint = static_cast<CJoint&>(*object);
-      const JointLine line(joint);
+      const JointLine line = jointFrames(joint);
       if (!wheelLine.coincidesWith(line)) {
         return false;
       }
@@ -167,7 +168,8 @@ void CGearConstraint::postCompile(RuntimeDataManipulator& manipulator, const Tre
   fEngine.axis2 = manipulator.handleOf(fTrain.fFollowerGearJoint->primitiveAxis(0));
 
   // With both walks the engine ties the wheels' angles together; without them, only their speeds.
-  std::optional<Walk> base = findWalk(tree, objects, *fTrain.fBaseGearBody, *fTrain.fBaseGearJoint, *fTrain.fCommonBody);
+  std::optional<Walk> base =
+      findWalk(tree, objects, *fTrain.fBaseGearBody, *fTrain.fBaseGearJoint, *fTrain.fCommonBody);
   std::optional<Walk> follower =
       findWalk(tree, objects, *fTrain.fFollowerGearBody, *fTrain.fFollowerGearJoint, *fTrain.fCommonBody);
   if (base && follower) {

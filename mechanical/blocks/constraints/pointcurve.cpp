@@ -43,10 +43,10 @@ NyPtr readBreakPoints(const CompoundStaticData& settings) {
   const std::vector<double>& y = settings.getDoubleArray(kYbreaks);
   const std::vector<double>& z = settings.getDoubleArray(kZbreaks);
 
-  std::optional<ErrExcept> errors;
   if (x.empty()) {
     throw ErrExcept(MC_InvalidPointCurveXBreaks);
   }
+  std::optional<ErrExcept> errors;
   if (y.size() != x.size()) {
     accumulateError(errors, ErrExcept(MC_InvalidPointCurveYBreaks));
   }

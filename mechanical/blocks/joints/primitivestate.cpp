@@ -16,14 +16,15 @@ using Record = PrimitiveStateRecord;
 
 /// Declares a scalar field, whose value is the block's parameter named after the primitive and `suffix`.
 void addStateField(QVSerializeRuntimeParameter& kind, Record::Field field, const char* suffix, const char* label) {
-  kind.addRuntimeField({field,
-      [suffix](const CompoundStaticData& record) {
-        return record.getBoolean(Record::IsSet) ? record.getString(Record::PrimitiveName) + suffix : std::string();
-      },
-      [](const CompoundStaticData&) { return BasicRuntimeDataParameter::forType(RuntimeData::SCALAR); },
-      [label](const CompoundStaticData& record) {
-        return ErrExcept(MC_InvalidInitialCondition, label, record.getString(Record::PrimitiveName));
-      }});
+  kind.addRuntimeField(
+      {field,
+       [suffix](const CompoundStaticData& record) {
+         return record.getBoolean(Record::IsSet) ? record.getString(Record::PrimitiveName) + suffix : std::string();
+       },
+       [](const CompoundStaticData&) { return BasicRuntimeDataParameter::forType(RuntimeData::SCALAR); },
+       [label](const CompoundStaticData& record) {
+         return ErrExcept(MC_InvalidInitialCondition, label, record.getString(Record::PrimitiveName));
+       }});
 }
 
 }  // namespace
@@ -65,6 +66,11 @@ PrimitiveState::PrimitiveState(RuntimeDataManipulator& manipulator, const MechOb
       fPosition(manipulator.zero()),
       fVelocity(manipulator.zero()),
       fOwner(&owner) {
+  convertUnits(manipulator, settings, values);
+}
+
+void PrimitiveState::convertUnits(RuntimeDataManipulator& manipulator, const CompoundStaticData& settings,
+                                  const CompoundRuntimeData& values) {
   const auto inSI = [&](Record::Field value, Record::Field units, Quantity quantity) {
     return UnitTable::appendScale(quantity, settings.getString(units), manipulator, values.getData(value));
   };

@@ -23,7 +23,6 @@ class PrimitiveState {
   static std::vector<PrimitiveState> buildList(RuntimeDataManipulator& manipulator, const MechObj& owner,
                                                const CompoundStaticData& settings, const CompoundRuntimeData& values);
 
-  /// The first letter of the primitive's name decides which units apply. With any but R and P the state is zero.
   PrimitiveState(RuntimeDataManipulator& manipulator, const MechObj& owner, const CompoundStaticData& settings,
                  const CompoundRuntimeData& values);
 
@@ -36,6 +35,10 @@ class PrimitiveState {
   void dump() const;
 
  private:
+  /// The first letter of the primitive's name decides which units apply. With any but R and P the state stays zero.
+  void convertUnits(RuntimeDataManipulator& manipulator, const CompoundStaticData& settings,
+                    const CompoundRuntimeData& values);
+
   std::string fPrimitiveName;
   const RuntimeData* fPosition;
   const RuntimeData* fVelocity;

@@ -1,3 +1,5 @@
+#include <numerion/xo.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -30,18 +32,17 @@ TEST(Body, InertiaAboutTheJointEqualsThatOfItsPointMasses) {
   Tensor expected{};
   for (const Vec& point : cloud) {
     addPointMass(typed, 500, point);
-    addPointMass(expected, 0.5,
-                 {centre[0] - hinge[0] + (cosine * point[0] - 0.5 * point[1]) / 100,
-                  centre[1] - hinge[1] + (0.5 * point[0] + cosine * point[1]) / 100,
-                  centre[2] - hinge[2] + point[2] / 100});
+    addPointMass(
+        expected, 0.5,
+        {centre[0] - hinge[0] + (cosine * point[0] - 0.5 * point[1]) / 100,
+         centre[1] - hinge[1] + (0.5 * point[0] + cosine * point[1]) / 100, centre[2] - hinge[2] + point[2] / 100});
   }
 
-  const Compiled machine(
-      Diagram()
-          .body("Cloud", 1500, typed, centre)
-          .set("Cloud", R"("MassUnits": "g", "InertiaUnits": "g*cm^2",
+  const Compiled machine(Diagram()
+                             .body("Cloud", 1500, typed, centre)
+                             .set("Cloud", R"("MassUnits": "g", "InertiaUnits": "g*cm^2",
                            "CG": [{"Position": [40, -20, 70], "PositionUnits": "cm", "Orientation": [0, 0, 30]}])")
-          .joint("Hinge", kGround, "Cloud", hinge, {revolute("R1", kZ)}));
+                             .joint("Hinge", kGround, "Cloud", hinge, {revolute("R1", kZ)}));
   const BodyEngine& body = machine.body("Cloud");
   EXPECT_THAT(valuesOf(body.mass), near({1.5}));
   EXPECT_THAT(valuesOf(body.pos_0), near({0.3, -0.5, 0.9}));
@@ -80,8 +81,9 @@ TEST(Body, LoadsAreListedNewestFirstAndAddedMassesOldestFirst) {
   Diagram diagram = mounted({spherical()});
   diagram.attach("Fuel", "BodyActuatorMassInertia", "Ball.CG",
                  R"("Mass": true, "Inertia": true, "MassUnits": "g", "InertiaUnits": "g*cm^2")");
-  diagram.attach("Push", "BodyActuatorForceTorque", diagram.port("Ball", {0, 0.5, 0}, kQuarterTurn),
-                 R"("Force": true, "Torque": true, "ForceUnits": "dyn", "TorqueUnits": "dyn*cm", "ReferenceFrame": "Local")");
+  diagram.attach(
+      "Push", "BodyActuatorForceTorque", diagram.port("Ball", {0, 0.5, 0}, kQuarterTurn),
+      R"("Force": true, "Torque": true, "ForceUnits": "dyn", "TorqueUnits": "dyn*cm", "ReferenceFrame": "Local")");
   diagram.attach("Ice", "BodyActuatorMassInertia", "Ball.CG", R"("Inertia": true)");
   diagram.attach("Twist", "BodyActuatorForceTorque", "Ball.CG", R"("Torque": true)");
   const Compiled machine(diagram);

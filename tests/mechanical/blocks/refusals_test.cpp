@@ -1,4 +1,6 @@
 // What the blocks and the connection rules refuse, with which message, and which blocks they blame.
+#include <numerion/xo.h>
+
 #include "mechanical/messages/messages.h"
 #include "tests/mechanical/blocks/compiled.h"
 
@@ -48,7 +50,9 @@ Diagram hinged() { return mounted({revolute("R1", kZ)}); }
 Diagram withBar() { return hinged().block("Bar", "BranchingBar").connect("Mount", "Bar.L"); }
 
 Diagram linked(const std::string& className) {
-  return Diagram().body("Ball", 2, kBallInertia, {1, 0, 0}).edge("Link", className, kGround, "Ball", {0, 0, 0}, {1, 0, 0});
+  return Diagram()
+      .body("Ball", 2, kBallInertia, {1, 0, 0})
+      .edge("Link", className, kGround, "Ball", {0, 0, 0}, {1, 0, 0});
 }
 
 // clang-format off
@@ -176,7 +180,8 @@ TEST(Refusals, DialogsThatNoLibraryBlockHasAreInternalErrors) {
       {mounted({revolute("R1", kX), weld()}), "Weld primitive must be by itself"},
       {mounted({}), "at least on valid primitive"},
       {mounted({}, classNamed("ScrewJoint")), "(rCount == 1) && (sCount == 0)"},
-      {linked("MasslessRS").set("Link", primitives({spherical(), revolute("R1", kZ)})), "(rCount == 1) && (sCount == 1)"},
+      {linked("MasslessRS").set("Link", primitives({spherical(), revolute("R1", kZ)})),
+       "(rCount == 1) && (sCount == 1)"},
       {linked("MasslessSS").set("Link", primitives({spherical()})), "(sCount == 2)"},
       {hinged().attach("Push", "BodyActuatorForceTorque", "Ball.CG"), "Bad ioType in CBodyActuator"},
   };
