@@ -1,0 +1,112 @@
+// The kinematics mode: motion from closed forms, loads against forward dynamics, and the machines that it refuses.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/physics/analyses/linkages.h"
+
+namespace test {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+const std::string kKinematics = R"("AnalysisType": "Kinematics")";
+
+TEST(Kinematics, ASliderCrankFollowsItsClosedForm) {
+  for (const char* cut : {"A", "C"}) {
+    SCOPED_TRACE(cut);
+    Linkage d = sliderCrank(0.3, 1, cut);
+    d.environment(kKinematics)
+        .solver(R"("stop": 4)")
+        .actuate("Motor", "A", "R1", "motion", {"t^2", "2*t", "2"})
+        .senseJoint("Slide", "D", "P1", {"Acceleration"});
+    const auto position = [](double t) {
+      return -0.3 * std::sin(t * t) + std::sqrt(1 - std::pow(0.3 * std::cos(t * t), 2));
+    };
+    const Table table = simulate(d);
+    for (std::size_t row = 0; row < table.size(); ++row) {
+      const double t = table.at("time", row);
+      const double h = 1e-4;
+      EXPECT_NEAR(table.at("At2.CoordPosition[0]", row), position(t), 1e-10);
+      EXPECT_NEAR(table.at("At2.Velocity[0]", row), (position(t + h) - position(t - h)) / (2 * h), 1e-5);
+      EXPECT_NEAR(-table.at("Slide.Acceleration", row), (position(t + h) - 2 * position(t) + position(t - h)) / (h * h),
+                  1e-4);
+    }
+  }
+}
+
+TEST(Kinematics, AccelerationsReturnToZeroWhenTheDriverStops) {
+  Linkage d = fourBar();
+  d.environment(kKinematics)
+      .actuate("Motor", "A", "R1", "motion", {"min(t, 0.5)^2", "t < 0.5 ? 2*t : 0", "t < 0.5 ? 2 : 0"})
+      .senseJoint("Rock", "D", "R1", {"ArcAcceleration"});
+  EXPECT_EQ(simulate(d).last("Rock.ArcAcceleration"), 0);
+}
+
+// The solver's step tolerance is relative to the angles, which grow with every turn.
+TEST(Kinematics, TheLoopStillClosesAfterThousandsOfTurns) {
+  Linkage d = fourBar();
+  d.environment(kKinematics + R"(, "ConstraintRelTolerance": 1e-4, "ConstraintAbsTolerance": 1e-4)")
+      .solver(R"("stop": 2000, "output_step": 1000, "max_step": 0.1)")
+      .actuate("Motor", "A", "R1", "motion", {"5*t", "5", "0"});
+  EXPECT_EQ(runFailure(d), "");
+}
+
+TEST(Kinematics, ALeadScrewTravelsItsPitchEveryTurn) {
+  Diagram d;
+  d.environment(kKinematics)
+      .settings(R"("WarnOnRedundantConstraints": false)")
+      .body("Spindle", 1, diagonal(1, 1, 1), {0, 0, 0})
+      .body("Nut", 1, diagonal(1, 1, 1), {0, 0, 0})
+      .joint("Bearing", kGround, "Spindle", {0, 0, 0}, {revolute("R1", kZ)})
+      .joint("Rail", kGround, "Nut", {0, 0, 0}, {prismatic("P1", kZ)})
+      .joint("Thread", "Nut", "Spindle", {0, 0, 0}, {revolute("R1", kZ)},
+             R"("ClassName": "ScrewJoint", "Pitch": 0.02, "CutJoint": true)")
+      .actuate("Motor", "Bearing", "R1", "motion", {"20*t", "20", "0"})
+      .senseJoint("Travel", "Rail", "P1", {"CoordPosition"});
+  EXPECT_NEAR(simulate(d).last("Travel.CoordPosition"), -0.02 * 20 / (2 * std::numbers::pi), 1e-10);
+}
+
+// Forward dynamics finds the loads of the same driven motion by another road. Gravity also pulls across the plane, and
+// actuators work on the cut joint and on a free coordinate.
+TEST(Kinematics, LoadsAgreeWithForwardDynamics) {
+  for (const std::string dimensions : {"2D Only", "3D Only"}) {
+    SCOPED_TRACE(dimensions);
+    Linkage d = fourBar();
+    d.environment(R"("Gravity": [0, -9.81, 3], "Dimensionality": ")" + dimensions + '"')
+        .actuate("Motor", "A", "R1", "motion", {"t^2", "2*t", "2"})
+        .actuate("Spring", "C", "R1", "force", {"2 + t"})
+        .actuate("Brake", "D", "R1", "force", {"-1.5"});
+    for (const std::string pin : {"A", "B", "C", "D"}) {
+      d.senseJoint("Load" + pin, pin, "R1", {"ArcAcceleration", "Torque", "ReactionMoment", "ReactionForce"});
+    }
+    const Table dynamics = simulate(d);
+    EXPECT_LT(largestDifference(dynamics, simulate(d.environment(kKinematics))), 1e-7);
+  }
+}
+
+TEST(Kinematics, ALoopDrivenBeyondItsReachFails) {
+  Linkage d = fourBar();
+  d.environment(kKinematics).actuate("Motor", "D", "R1", "motion", {"2*t", "2", "0"});
+  EXPECT_THAT(runFailure(d), AllOf(HasSubstr("A constraint has been violated."), HasSubstr("m/C")));
+}
+
+TEST(Kinematics, RefusesMachinesThatItCannotDetermine) {
+  Diagram driven = fourBar().actuate("Motor", "A", "R1", "motion", {"t", "1", "0"});
+  Diagram sticking = driven;
+  addStiction(sticking, "B", "R1", {"0", "0", "0", "1", "-1"});
+  const std::pair<Diagram, const char*> cases[] = {
+      {pendulum(), "must be performed on a closed loop mechanism"},
+      {sticking, "has stiction actuator(s)"},
+      {fourBar().edge("Roll", "ConstantVelocity", kGround, "Link0", {}, {}, R"("Coef_Omega_Follower": [0, 0, 1])"),
+       "has nonholonomic (nonintegrable) constraints"},
+      {fourBar(), "improperly constrained at global level"},
+      {fourBar().start("Start", "A", "R1", 0, 1), "cannot have initial condition actuators"},
+  };
+  for (auto [d, message] : cases) EXPECT_THAT(runFailure(d.environment(kKinematics)), HasSubstr(message));
+}
+
+}  // namespace
+}  // namespace test

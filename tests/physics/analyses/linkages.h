@@ -1,0 +1,49 @@
+// Small closed loops for the tests of the analyses.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace test {
+
+inline constexpr double kGravity = 9.81;
+
+/// A chain of links from ground to ground, each of 1 kg, with the inertia L²/12 about every axis.
+class Linkage : public Diagram {
+ public:
+  struct Pin {
+    std::string name;
+    Vec point;
+    Primitive primitive = revolute("R1", kZ);
+  };
+
+  /// Link i, "Link<i>", runs from pin i to the next; the sensor "At<i>" follows its centre. The pin `cut` is cut.
+  Linkage(const std::vector<Pin>& pins, const std::string& cut);
+
+  /// The largest change of the kinetic and potential energy during a run.
+  double energyDrift(const Table& table) const;
+
+ private:
+  double energy(const Table& table, std::size_t row) const;
+
+  std::vector<double> inertias_;
+};
+
+/// A crank-rocker with the pins "A" (the crank's) to "D".
+Linkage fourBar(const std::string& cut = "C");
+
+/// Two links of 1 m hang from "A" and "D" and carry a third. It swings like a pendulum with this inertia and moment.
+Linkage parallelogram(const std::string& cut = "C");
+inline constexpr double kParallelogramInertia = 5.0 / 3;
+inline constexpr double kParallelogramMoment = 2 * kGravity;
+
+/// The crank stands upright on "A" at the origin. The rod joins it at "B", and at "C" a slider on "D", along x.
+Linkage sliderCrank(double crank, double rod, const std::string& cut = "C");
+
+/// Adds the stiction actuator "<joint>Friction". `signal` holds its five expressions.
+void addStiction(Diagram& diagram, const std::string& joint, const std::string& primitive, const Texts& signal);
+
+}  // namespace test

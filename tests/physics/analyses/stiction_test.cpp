@@ -1,0 +1,114 @@
+// Locking and breaking away, in open chains and in loops.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/physics/analyses/linkages.h"
+
+namespace test {
+namespace {
+
+using ::testing::HasSubstr;
+
+/// A way to guide the body "Mass" so that the coordinate `primitive` of the joint "Guide" has an inertia of 1.
+struct Guide {
+  std::string name;
+  std::vector<Primitive> primitives;
+  std::string members;
+  std::vector<Primitive> carrier;  ///< a looser joint beside it, which makes it a cut joint
+};
+
+const std::string kScrew = R"("ClassName": "ScrewJoint", "Pitch": )" + json(std::numbers::pi);
+const std::vector<Primitive> kFlat = {prismatic("P1", kX), prismatic("P2", kY), revolute("R1", kZ)};
+
+const Guide kGuides[] = {
+    {"TreeJoint", {prismatic("P1", kX)}},
+    {"SecondPrimitive", {prismatic("P2", kY), prismatic("P1", kX)}},
+    {"CutJoint", {prismatic("P1", kX)}, "", kFlat},
+    {"SecondPrimitiveOfCutJoint", {prismatic("P2", kY), prismatic("P1", kX)}, "", kFlat},
+    {"Screw", {revolute("R1", kZ)}, kScrew},
+    {"CutScrew", {revolute("R1", kZ)}, kScrew, {prismatic("P1", kZ), revolute("R1", kZ)}},
+};
+
+class CoulombOscillator : public ::testing::TestWithParam<Guide> {};
+
+// Each half period takes twice the friction off the amplitude, until the spring can no longer break the joint loose.
+TEST_P(CoulombOscillator, TurnsAndSticksWhereTheClosedFormSays) {
+  const Guide& guide = GetParam();
+  const bool turns = guide.members == kScrew;
+  const std::string primitive = turns ? "R1" : "P1";
+  const std::string position = turns ? "Angle" : "CoordPosition";
+  const std::string velocity = turns ? "ArcVelocity" : "Velocity";
+  const std::string stretch = "(X." + position + " + 1.05)";
+
+  Diagram d;
+  d.environment(R"("Gravity": [0, 0, 0])")
+      .settings(R"("WarnOnRedundantConstraints": false)")
+      .solver(R"("stop": 20, "output_step": )" + json(std::numbers::pi))
+      .body("Mass", 1, diagonal(0.75, 0.75, 0.75), {0, 0, 0})
+      .joint("Guide", kGround, "Mass", {0, 0, 0}, guide.primitives, guide.members)
+      .senseJoint("X", "Guide", primitive, {position, velocity});
+  if (!guide.carrier.empty()) {
+    d.joint("Carrier", kGround, "Mass", {0, 0, 0}, guide.carrier).set("Guide", R"("CutJoint": true)");
+  }
+  addStiction(d, "Guide", primitive, {'-' + stretch, "-0.1 * sign(X." + velocity + ')', stretch, "0.1", "-0.1"});
+
+  const Table table = simulate(d);
+  const double expected[] = {1.05, -0.85, 0.65, -0.45, 0.25, -0.05, -0.05, -0.05};
+  ASSERT_EQ(table.size(), std::size(expected));
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    EXPECT_NEAR(table.at("X." + position, row) + 1.05, expected[row], 1e-6) << row;
+  }
+  EXPECT_NEAR(table.last("X." + velocity), 0, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stiction, CoulombOscillator, ::testing::ValuesIn(kGuides),
+                         [](const auto& info) { return info.param.name; });
+
+/// Dry friction in a hinge, which holds for as long as the torque that it has to supply stays within the limit.
+void addDryFriction(Diagram& d, const std::string& hinge, double limit) {
+  const std::string sensor = hinge + "Sensor";
+  d.senseJoint(sensor, hinge, "R1", {"ArcVelocity", "Torque"});
+  addStiction(
+      d, hinge, "R1",
+      {"0", json(-limit) + " * sign(" + sensor + ".ArcVelocity)", sensor + ".Torque", json(limit), json(-limit)});
+}
+
+Table swingFromOneRadian(Diagram d) {
+  const Table all =
+      simulate(d.start("Start", "A", "R1", 1, 0).senseJoint("Swing", "A", "R1", {"Angle"}).solver(R"("stop": 5)"));
+  Table swing{{"Swing.Angle"}};
+  for (const double angle : all.column("Swing.Angle")) swing.rows.push_back({angle});
+  return swing;
+}
+
+TEST(Stiction, ALoopSwingsToRestLikeItsEquivalentPendulum) {
+  const double rest = kParallelogramInertia - 1;
+  Diagram pendulum;
+  pendulum.body("Bob", 4, diagonal(rest, rest, rest), {0, -0.5, 0})
+      .joint("A", kGround, "Bob", {0, 0, 0}, {revolute("R1", kZ)});
+  addDryFriction(pendulum, "A", 2.4);
+  const Table expected = swingFromOneRadian(pendulum);
+  ASSERT_EQ(expected.last("Swing.Angle"), expected.at("Swing.Angle", expected.size() - 2));
+
+  // Every pin of a parallelogram turns through the same angle, so it does not matter which ones rub.
+  for (const Texts& pins : {Texts{"A"}, {"B"}, {"C"}, {"D"}, {"A", "D"}, {"B", "C"}}) {
+    SCOPED_TRACE(::testing::PrintToString(pins));
+    Linkage d = parallelogram();
+    for (const std::string& pin : pins) addDryFriction(d, pin, 2.4 / pins.size());
+    EXPECT_LT(largestDifference(expected, swingFromOneRadian(d)), 1e-5);
+  }
+}
+
+TEST(Stiction, ADriverThatFightsALockIsReported) {
+  for (const Texts& locked : {Texts{"D"}, {"B", "D"}}) {
+    Linkage d = parallelogram();
+    d.actuate("Motor", "A", "R1", "motion", {"t^2", "2*t", "2"});
+    for (const std::string& pin : locked) addDryFriction(d, pin, 1);
+    EXPECT_THAT(runFailure(d), HasSubstr("Potential global constraint inconsistency")) << locked.size();
+  }
+}
+
+}  // namespace
+}  // namespace test
