@@ -127,8 +127,8 @@ std::string RTUserData::getDialogText() const {
 }
 
 void RTUserDataList::sortAndNumber() {
-  std::ranges::stable_sort(fParameters, {}, [](const RTUserData& parameter) {
-    return std::tie(parameter.identifier, parameter.blockPath, parameter.parameterName);
+  std::ranges::sort(fParameters, {}, [](const RTUserData& parameter) {
+    return std::tie(parameter.identifier, parameter.blockPath, parameter.parameterName, parameter.firstIndex);
   });
   const auto blocks = blocksOf(std::span(fParameters));
 
