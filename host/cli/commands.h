@@ -17,5 +17,6 @@ void checkCommand(const Arguments& arguments);
 void linearizeCommand(const Arguments& arguments);
 void trimCommand(const Arguments& arguments);
 void codegenCommand(const Arguments& arguments);
+void assemblyCommand(const Arguments& arguments);
 
 }  // namespace host

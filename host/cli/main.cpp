@@ -41,6 +41,11 @@ constexpr Command kCommands[] = {
      .help = "Write a model's machines as C",
      .run = codegenCommand,
      .out = {"DIR", "The folder for the files; it is created if need be", true}},
+    {.name = "assembly",
+     .help = "Read a CAD-assembly document and print its outline",
+     .run = assemblyCommand,
+     .input = {"FILE", "The document"},
+     .out = {"FILE", "Write the document back here"}},
 };
 
 void addOption(CLI::App& parser, const char* flag, const Argument& argument, std::optional<std::string>& value) {

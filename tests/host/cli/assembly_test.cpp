@@ -1,0 +1,54 @@
+#include <gmock/gmock.h>
+
+#include "tests/support/program.h"
+
+namespace test {
+namespace {
+
+constexpr const char* kExample = TORVANE_SOURCE_DIR "/examples/crank_assembly.xml";
+
+TEST(AssemblyCommand, OutlinesADocumentAndWritesItBackByteForByte) {
+  const TemporaryFolder folder;
+  const Outcome outcome = runTorvane({"assembly", kExample, "--out", folder.path("copy.xml")});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(readFile(folder.path("copy.xml")), readFile(kExample));
+  EXPECT_EQ(outcome.out, R"(DaxelXMLFile "crank_assembly"
+  Subsystem "Engine"
+    Body "Crank", mass 0.35 kg
+      Frame "CS1"
+      Frame "CS2"
+    SimpleJoint "Main bearing"
+      base -> Engine/Case/Journal
+      follower -> Engine/Crank/CS1
+      Primitive "R1"
+    SimpleJoint "Crank pin"
+      base -> Engine/Crank/CS2
+      follower -> Engine/Linkage/Big end/outside
+      Primitive "R1"
+    Ground "Case"
+      Frame "Journal"
+    Subsystem "Linkage"
+      Body "Rod", mass 0.12 kg
+        Frame "CS1"
+      Joint "Bolts"
+        base -> Engine/Linkage/Big end/inside
+        follower -> Engine/Linkage/Rod/CS1
+        Primitive "W"
+      Port "Big end"
+)");
+}
+
+TEST(AssemblyCommand, RefusesAMissingOrMalformedFileAndKeepsTheOutput) {
+  const TemporaryFolder folder;
+  const std::string kept = folder.write("kept.xml", "kept");
+  for (const std::string& input : {folder.path("absent.xml"), folder.write("cut.xml", "<Body><name>")}) {
+    const Outcome outcome = runTorvane({"assembly", input, "--out", kept});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_THAT(outcome.err, testing::HasSubstr(input));
+  }
+  EXPECT_EQ(readFile(kept), "kept");
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,91 @@
+#include <gmock/gmock.h>
+#include <numerion/hq.h>
+#include <numerion/interpreter.h>
+#include <numerion/kub.h>
+#include <numerion/switches.h>
+
+#include <array>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST(Arrays, ADuplicateSharesNothingWithItsSource) {
+  NyPtr cell = nyCreateCellMatrix(1, 2);
+  nySetCell(cell.get(), 1, nyCreateString("inner"));
+  NyPtr source = nyCreateStructMatrix(2, 1, {"a", "b"});
+  nySetField(source.get(), 1, "a", std::move(cell));
+
+  const NyPtr copy = nyDuplicateArray(source.get());
+  source.reset();
+  EXPECT_EQ(nyArrayToString(nyGetCell(nyGetField(copy.get(), 1, "a"), 1)), "inner");
+  EXPECT_EQ(nyGetField(copy.get(), 0, "b"), nullptr);
+  EXPECT_EQ(nyGetField(copy.get(), 2, "a"), nullptr);
+  EXPECT_THROW(nySetField(copy.get(), 0, "c", nullptr), NumerionError);
+}
+
+TEST(Arrays, ASparseMatrixHasElementsOnlyOnceItIsFull) {
+  const NyPtr sparse = nyCreateSparse(2, 3, {{1, 0, 0.1}, {0, 2, -7}});
+  EXPECT_EQ(nyGetPr(sparse.get()), nullptr);
+  const NyPtr full = inEvaluate("full", {sparse.get()});
+  EXPECT_THAT(std::vector(nyGetPr(full.get()), nyGetPr(full.get()) + 6), ElementsAre(0, 0.1, 0, 0, -7, 0));
+  EXPECT_EQ(nyArrayToString(inEvaluate("arr2txt", {full.get()}).get()), "[0 0 -7;0.1 0 0]");
+}
+
+TEST(Messages, AreFoundByIdAndNeverRescanTheirArguments) {
+  static constexpr uint32_t kIds[] = {0x70001, 0x70004};
+  static constexpr const char* kTexts[] = {"first", "%s and %i%s: 100%"};
+  hq_mem_add_primary_message_table(hqGetMemoryContext(), {2, 7, kIds, kTexts, kTexts});
+
+  const std::vector<std::string> arguments{"%s", "28"};
+  EXPECT_EQ(hq_sprintm(hqGetMessageContext(), 0x70004, arguments), "%s and 28: 100%");
+  EXPECT_EQ(hq_sprintm(hqGetMessageContext(), 0x70004, arguments, 6), "%s and");
+  EXPECT_EQ(hq_get_message(hqGetMessageContext(), 0x70002), nullptr);
+}
+
+TEST(Utilities, CompareWithoutCaseAndHashInPieces) {
+  EXPECT_EQ(hqStrcmpi("Rad/S", "rad/s"), 0);
+  EXPECT_LT(hqStrcmpi("m", "MM"), 0);
+  EXPECT_EQ(hqStrncmpi("MILLIMETER", "mi", 2), 0);
+  EXPECT_EQ(hq_hash_string(hq_hash_string(0, "model/"), "Ground"), hq_hash_string(0, "model/Ground"));
+  EXPECT_NE(hq_hash_string(0, "ab"), hq_hash_string(0, "ba"));
+}
+
+TEST(Interpreter, TrapsEveryFailureAndLeavesTheOutputsAlone) {
+  const InScopedFunction raises("raises", [](const InCall& call) {
+    call.setResult(nyCreateDoubleScalar(1));
+    nyErrMsgTxt("no good");
+  });
+  const InScopedFunction throws("throws", [](const InCall&) { throw 1; });
+  const InScopedFunction silent("silent", [](const InCall&) {});
+
+  const std::pair<const char*, const char*> failures[] = {
+      {"raises", "no good"}, {"throws", "Unknown"}, {"silent", "output"}, {"absent", "absent"}, {"full", "missing"}};
+  for (const auto& [name, reason] : failures) {
+    std::array<NyPtr, 1> outputs;
+    EXPECT_NE(inCallFcnWithTrap(outputs, {}, name), 0) << name;
+    EXPECT_THAT(nyGetLastErrMsg(), HasSubstr(reason));
+    EXPECT_EQ(outputs[0], nullptr);
+  }
+  EXPECT_EQ(inCallFcnWithTrap({}, {}, "silent"), 0);
+}
+
+TEST(Switches, StoreAValueOrCallTheirHandler) {
+  svRegisterFeature("Bits", 12);
+  const NyPtr bits = nyCreateString("Bits");
+  EXPECT_EQ(nyGetScalar(inEvaluate("feature", {bits.get(), nyCreateDoubleScalar(6).get()}).get()), 12);
+  EXPECT_THROW(inRun("feature", {bits.get(), nyCreateDoubleScalar(1e30).get()}), NumerionError);
+  EXPECT_EQ(svIsFeatureEnabled("Bits"), 6);
+
+  svRegisterFeature("Echo", 0, [](const InCall& call) {
+    if (!call.inputs.empty()) call.setResult(nyCreateString(call.text(0)));
+  });
+  const NyPtr echo = nyCreateString("Echo");
+  EXPECT_EQ(nyArrayToString(inEvaluate("feature", {echo.get(), bits.get()}).get()), "Bits");
+  EXPECT_TRUE(nyIsEmpty(inEvaluate("feature", {echo.get()}).get()));
+}
+
+TEST(Plugins, AMissingOneIsAnError) { EXPECT_THROW(KubPlugin("absent"), NumerionError); }
+
+}  // namespace

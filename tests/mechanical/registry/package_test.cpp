@@ -1,0 +1,67 @@
+// The package "MECH", as the host sees it once it has loaded the plug-in.
+
+#include <gmock/gmock.h>
+
+#include "tests/support/registry.h"
+
+namespace test {
+namespace {
+
+using testing::ElementsAre;
+
+const XOClass& mechClass(const std::string& name) {
+  const KubPlugin plugin("mechanical");
+  return *XOApplication::get("MECH").findClass(name);
+}
+
+TEST(MechPackage, EnvironmentsStartWithTheirDefaults) {
+  const XORef machine = mechClass("MachineEnvironment").createObject();
+  EXPECT_EQ(machine->getClass().properties().size(), 16U);
+  EXPECT_THAT(getNumbers(machine, "Gravity"), ElementsAre(0, -9.81, 0));
+  EXPECT_THAT(getNumbers(machine, "ConstraintAbsTolerance"), ElementsAre(1e-4));
+  EXPECT_EQ(getText(machine, "Dimensionality"), "Auto-detect");
+  EXPECT_EQ(getText(machine, "VisualizeMachine"), "on");
+
+  setProperty(machine, "AnalysisType", 2.0);
+  EXPECT_THROW(setProperty(machine, "AnalysisType", 4.0), GenericException);
+  EXPECT_EQ(getText(machine, "AnalysisType"), "Kinematics");
+
+  const XORef model = mechClass("ModelEnvironment").createObject();
+  std::vector<std::string> switches;
+  for (const XOPropInfo* property : model->getClass().properties()) switches.push_back(getText(model, property->name));
+  EXPECT_THAT(switches, ElementsAre("on", "off", "off", "off", "off"));
+}
+
+TEST(MechPackage, TheSerializerRoundTripsRecordsWithAndWithoutItsObject) {
+  const XOClass& serializerClass = mechClass("QVSerializer");
+  const XORef serializer = serializerClass.createObject();
+  EXPECT_EQ(serializer, serializerClass.createObject());
+
+  const XOVector records{objectIn(callMethod(serializer, "createPrimitive")), mechClass("Primitive").createObject()};
+  setProperty(records[1], "Name", "x#y$z");
+  const NyPtr text = callMethod(serializer, "serializePrimitive", records);
+  EXPECT_EQ(nyArrayToString(text.get()), "P1$INERTIAL$[1 0 0]$prismatic#xyz$INERTIAL$[1 0 0]$prismatic");
+
+  const XOVector read = objectsIn(serializerClass.invoke("deserializePrimitive", {text.get()}));
+  ASSERT_EQ(read.size(), 2U);
+  EXPECT_EQ(getText(read[1], "Name"), "xyz");
+
+  EXPECT_EQ(nyArrayToString(callMethod(serializer, "serializeWorkingFrame", XOVector()).get()), "");
+  EXPECT_THROW(callMethod(serializer, "serializeWorkingFrame", records), GenericException);
+  EXPECT_THROW(callMethod(serializer, "serializePrimitive", XOVector{records[0], nullptr}), GenericException);
+}
+
+TEST(MechPackage, MatrixTypesTakeAVectorInAnyShapeAndAMatrixInItsOwn) {
+  const KubPlugin plugin("mechanical");
+  const auto refusal = [](const char* type, const NyPtr& array) {
+    return refusalOf([&] { XOTypeRepository::getType(type).conversion().fromHostArray(array.get()); });
+  };
+  EXPECT_EQ(refusal("Position3", nyCreateDoubleArray({1, 1, 3})), "");
+  EXPECT_EQ(refusal("VectorAngle", nyCreateDoubleMatrix(3, 1)), "Parameter must be double array of length 4.");
+  EXPECT_EQ(refusal("Position3", nyCreateSparse(1, 3, {})), "Parameter must be double array of length 3.");
+  EXPECT_EQ(refusal("Transform3", nyCreateDoubleMatrix(3, 3)), "");
+  EXPECT_EQ(refusal("Transform3", nyCreateDoubleMatrix(1, 9)), "Parameter must be an 3x3 double matrix.");
+}
+
+}  // namespace
+}  // namespace test
