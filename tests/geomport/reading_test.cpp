@@ -32,9 +32,15 @@ TEST_F(Reading, TheExampleHasItsValuesAndConnections) {
 
 TEST_F(Reading, NumbersAreWrittenAsInC) {
   const std::pair<const char*, double> cases[] = {
-      {"- 5", -5}, {"+5", 5}, {"017", 15}, {"08", 0}, {"08.5", 8.5}, {"017e1", 170}, {"0x1F", 31}, {"12UL", 12},
-      {"1.5f", 1.5}, {".5", 0.5}, {"1.", 1}, {"2E-1L", 0.2}, {"3000000000", 3e9}, {"0x100000000", 2147483647},
-      {"1e999", INFINITY}, {"1e-999", 0}, {"\"7\"", 0}, {"4,5", 4},
+      {"- 5", -5},         {"+5", 5},
+      {"017", 15},         {"08", 0},
+      {"08.5", 8.5},       {"017e1", 170},
+      {"0x1F", 31},        {"12UL", 12},
+      {"1.5f", 1.5},       {".5", 0.5},
+      {"1.", 1},           {"2E-1L", 0.2},
+      {"3000000000", 3e9}, {"0x100000000", 2147483647},
+      {"1e999", INFINITY}, {"1e-999", 0},
+      {"\"7\"", 0},        {"4,5", 4},
   };
   for (const auto& [literal, value] : cases) {
     const XORef handle = parse("<Handle><h>" + std::string(literal) + "</h></Handle>");
@@ -61,10 +67,10 @@ TEST_F(Reading, FindsTheNameOrLeavesItEmpty) {
 }
 
 TEST_F(Reading, AnythingElseGivesEmpty) {
-  for (const char* text :
-       {"", "<Body></Body>", "<Shape><a></a></Shape>", "<Body><a/></Body>", "<Body><a>text</a></Body>",
-        "<Body><a>1e</a></Body>", "<Body><a>-\"x\"</a></Body>", "<Body><a>1,</a></Body>", "<Body><a>1<b></b></a></Body>",
-        "<Body x='1'><a></a></Body>", "<Body><a></a></Body><Body></Body>", "<!DOCTYPE\nx><Body><a></a></Body>"}) {
+  for (const char* text : {"", "<Body></Body>", "<Shape><a></a></Shape>", "<Body><a/></Body>",
+                           "<Body><a>text</a></Body>", "<Body><a>1e</a></Body>", "<Body><a>-\"x\"</a></Body>",
+                           "<Body><a>1,</a></Body>", "<Body><a>1<b></b></a></Body>", "<Body x='1'><a></a></Body>",
+                           "<Body><a></a></Body><Body></Body>", "<!DOCTYPE\nx><Body><a></a></Body>"}) {
     EXPECT_FALSE(parse(text)) << text;
   }
   EXPECT_FALSE(parseFile(folder_.path("absent.xml")));
@@ -109,9 +115,8 @@ TEST_F(Reading, NoDocumentOverflowsTheStack) {
   // Each side holds the next, and the first is the last to go.
   std::string chain;
   for (int i = 1; i <= 100000; ++i) chain += side(i, i + 1);
-  const XORef first = getObjects(parse("<Body><frames>" + chain + "</frames></Body>"), "frames").at(0);
   const XORef holder = create("JointSide");
-  setProperty(holder, "connection", first);
+  setProperty(holder, "connection", getObjects(parse("<Body><frames>" + chain + "</frames></Body>"), "frames").at(0));
 }
 
 TEST_F(Reading, ADamagedDocumentGivesEmptyOrAnObjectThatRoundTrips) {

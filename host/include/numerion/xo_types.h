@@ -33,6 +33,7 @@ class __attribute__((visibility("default"))) GenericException : public NumerionE
 /// A host array of one object (the empty matrix for null), or a column of them. It holds a reference to each.
 NyPtr nyCreateObject(XORef object);
 NyPtr nyCreateObjectVector(XOVector objects);
+bool nyIsObject(const nyArray* array);
 /// The objects of such an array; none for any other array.
 std::span<const XORef> nyGetObjects(const nyArray* array);
 

@@ -148,6 +148,7 @@ bool nyIsSparse(const nyArray* array) { return contentsOf<Sparse>(array) != null
 bool nyIsLogical(const nyArray* array) { return contentsOf<Logical>(array) != nullptr; }
 bool nyIsChar(const nyArray* array) { return contentsOf<std::string>(array) != nullptr; }
 bool nyIsCell(const nyArray* array) { return contentsOf<Cells>(array) != nullptr; }
+bool nyIsObject(const nyArray* array) { return contentsOf<XOVector>(array) != nullptr; }
 bool nyIsStruct(const nyArray* array) { return contentsOf<Structs>(array) != nullptr; }
 
 std::span<const size_t> nyGetDimensions(const nyArray* array) {

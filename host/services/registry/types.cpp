@@ -123,7 +123,8 @@ class ObjectConversion final : public ConversionOf<XORef> {
  private:
   XORef read(const nyArray* array) const override {
     const XOVector objects = readObjects(array, class_);
-    require(objects.size() <= 1, "a single object");
+    // A vector without objects is still a vector, which matters in choosing a signature.
+    require(objects.size() == 1 || !nyIsObject(array), "a single object");
     return objects.empty() ? nullptr : objects.front();
   }
   NyPtr write(const XORef& object) const override { return nyCreateObject(object); }
