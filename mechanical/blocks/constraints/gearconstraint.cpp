@@ -78,6 +78,7 @@ struct JointLine {
 };
 
 JointLine jointFrames(const CJoint& joint) {
+  qvAssert(joint.isCompiled(), "joint->isCompiled()");
   return {joint.primitiveAxis(0)->getValues(), joint.getBaseFrame().actPosition()->getValues()};
 }
 

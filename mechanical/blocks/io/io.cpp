@@ -15,7 +15,7 @@ namespace mech {
 namespace {
 
 template <class Iterator>
-std::string hexadecimalHash(Iterator first, Iterator last) {
+std::string hexadecimalHash(const Iterator& first, const Iterator& last) {
   std::array<char, 2 * sizeof(uint32_t)> digits{};
   const uint32_t hash = std::accumulate(first, last, uint32_t{0}, hq_hash_byte);
   return {digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), hash, 16).ptr};

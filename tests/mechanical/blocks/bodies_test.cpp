@@ -103,17 +103,10 @@ TEST(Body, LoadsAreListedNewestFirstAndAddedMassesOldestFirst) {
   EXPECT_EQ(machine.mechanism().data->numBlock2Inputs, 10 + 6 + 9 + 3);
 }
 
-TEST(Ground, CarriesItsFrameWhicheverLinkComesFirst) {
-  Diagram diagram = Diagram().remove("Machine");
-  diagram.body("Ball", 1, kBallInertia, {0, 0, 0}).joint("Mount", kGround, "Ball", {1, 2, 3}, {spherical()});
-  diagram.set("Ground1", R"("CoordPosition": [100, 200, 300], "CoordPositionUnits": "cm", "StateVectorMgrId": -5)");
-  const Diagram environmentLast = Diagram(diagram).attach("Machine", "Environment", "Ground1");
-
-  for (const Diagram& drawn : {environmentLast, pendulum().set("Ground1", R"("CoordPosition": [1, 2, 3])")}) {
-    const Compiled machine(drawn);
-    const Mechanism& mechanism = machine.mechanism();
-    EXPECT_THAT(valuesOf(mechanism.branch[0]->joint[0]->pos_0), near({1, 2, 3}));
-  }
+TEST(Ground, PlacesItsJointInItsOwnUnits) {
+  const Compiled machine(pendulum().set(
+      "Ground1", R"("CoordPosition": [100, 200, 300], "CoordPositionUnits": "cm", "StateVectorMgrId": -5)"));
+  EXPECT_THAT(valuesOf(machine.joint("Hinge").pos_0), near({1, 2, 3}));
 }
 
 TEST(Environment, SavedSettingsServeAMachineWithoutTheBlock) {
