@@ -12,6 +12,7 @@ inline bool isPresent(const qvArrayRead* array) { return array != nullptr && arr
 inline double scalarOf(const qvArrayRead* array) { return array->real[0]; }
 inline Vector3 vectorOf(const qvArrayRead* array) { return Vector3::from(array->real); }
 inline Matrix3 matrixOf(const qvArrayRead* array) { return Matrix3::from(array->real); }
+inline Vector3 axisOf(const AxisRead* axes, int place) { return vectorOf(axes->subaxis[place]); }
 
 /// The compiled record of a joint's or a constraint's kind.
 template <class Engine, class Element>

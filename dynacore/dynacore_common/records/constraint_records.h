@@ -66,6 +66,8 @@ struct ConstraintForces {
 /// Constraint.data: the base of each kind's own record.
 struct ConstraintData {
   virtual ~ConstraintData() = default;
+
+  const MachineData* machine = nullptr;  ///< for the assembly tolerances
 };
 
 /// The record of a constraint's kind.

@@ -1,7 +1,5 @@
 #include "dynacore/dynacore_common/elements/primitives/chain.h"
 
-#include "dynacore/dynacore_common/records/errors.h"
-
 namespace dynacore {
 namespace {
 
@@ -88,10 +86,14 @@ void setScrewOffset(Primitives& screw, const Vector3& span, const char* blockNam
   }
 }
 
+EngineError axesAligned(PrimitiveCode kind, const char* blockName) {
+  return setErrorMsg(kind == PRIMITIVE_PRISMATIC ? kPrismaticAlignedMessage : kRevoluteAlignedMessage, {blockName});
+}
+
 void checkAxesNotAligned(const Primitives& primitives, PrimitiveCode kind, const char* blockName) {
   if (primitives.count(kind) < 2) return;
   if (anyPairAligned(axesOf(primitives, kind, &Primitive::worldAxis), primitives.angularTolerance())) {
-    throw setErrorMsg(kind == PRIMITIVE_PRISMATIC ? kPrismaticAlignedMessage : kRevoluteAlignedMessage, {blockName});
+    throw axesAligned(kind, blockName);
   }
 }
 

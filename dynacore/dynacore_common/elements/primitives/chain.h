@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dynacore/dynacore_common/elements/primitives/primitives.h"
+#include "dynacore/dynacore_common/records/errors.h"
 
 namespace dynacore {
 
@@ -11,6 +12,9 @@ void setPrismaticOffsets(Primitives& primitives, const Vector3& span, const char
 
 /// The same for a screw, whose `span` must lie along its axis.
 void setScrewOffset(Primitives& screw, const Vector3& span, const char* blockName);
+
+/// Records that axes of this kind, revolute or prismatic, have come into line.
+[[nodiscard]] EngineError axesAligned(PrimitiveCode kind, const char* blockName);
 
 /// Throws when two of the revolute, or two of the prismatic, axes have come into line.
 void checkAxesNotAligned(const Primitives& primitives, PrimitiveCode kind, const char* blockName);

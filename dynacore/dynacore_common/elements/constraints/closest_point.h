@@ -1,0 +1,11 @@
+// Follows a point along a curve.
+#pragma once
+
+#include "dynacore/dynacore_common/elements/constraints/curve.h"
+
+namespace dynacore {
+
+/// The parameter near `start` at which the curve's normal passes through x, or the best one found.
+double closestCurvePoint(const Curve& curve, const Vector3& x, double start);
+
+}  // namespace dynacore
