@@ -5,7 +5,7 @@
 
 namespace dynacore {
 
-/// Gives each constraint its records and methods, and checks its drawn geometry. In the plane each is projected first.
+/// Gives each constraint its records and methods, and checks its drawn geometry. A planar machine is projected before.
 template <int Dim>
 void createEngineConstraint(Mechanism& mechanism);
 

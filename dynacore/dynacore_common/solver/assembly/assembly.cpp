@@ -113,8 +113,7 @@ void assembleInitially(Mechanism& mechanism) {
   });
   settleVelocities(mechanism);
 
-  // Let them go. A disassembled joint keeps the reference that its position equations saw last.
-  for (Constraint& constraint : constraints(mechanism)) constraint.methods->positionEquations(constraint);
+  // Let them go.
   toggleIcEquations(mechanism, false);
   if (mechanism.data->haveEvents) {
     methods.initialConsistencyMethod(mechanism);
