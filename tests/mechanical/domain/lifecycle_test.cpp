@@ -1,0 +1,148 @@
+// The domain's callbacks, switches and back door, also when the host fails under them.
+#include <gmock/gmock.h>
+
+#include <list>
+
+#include "tests/support/probes.h"
+
+namespace test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+/// The second machine has no environment block.
+Diagram twoPendulums() {
+  return pendulum()
+      .solver(R"("stop": 0.1)")
+      .body("Bob", 2, diagonal(1, 1, 1), kX)
+      .joint("Pin", kGround, "Bob", {}, {revolute("R1", kZ)});
+}
+
+TEST(Domain, DeclaresWhichPortsMayBeJoined) {
+  const PhysicalDomain& domain = host::mechanicalDomain();
+  EXPECT_EQ(domain.name, "Mechanical");
+  for (const std::string from : {"workingFrame", "blob", "env"}) {
+    for (const std::string to : {"workingFrame", "blob", "env"}) {
+      EXPECT_EQ(domain.allowsJoin(from, to), (from == "env") == (to == "env")) << from << " to " << to;
+    }
+  }
+}
+
+TEST(Domain, NumbersModelsAndMachinesAndNotifiesTheHost) {
+  const Console console;
+  Texts actions;
+  const Spy notifications("mech_blkNotify", [&](const InCall& call) { actions.push_back(call.text(0)); });
+  auto model = twoPendulums().load();
+  model->update();
+  simulate(*model);
+  EXPECT_THAT(actions, ElementsAre("update", "stop", "start", "stop"));
+
+  const int id = std::stoi(parameter(*model, "Ground1", "MachineId").substr(1));
+  EXPECT_EQ(parameter(*model, "Ground2", "MachineId"), "[" + std::to_string(id) + " 1]");
+  model->clearMachines();
+  EXPECT_EQ(parameter(*model, "Ground2", "MachineId"), "[0 0]");
+
+  // The id of a closed model is not given again.
+  model.reset();
+  model = pendulum().load();
+  model->update();
+  EXPECT_EQ(parameter(*model, "Ground1", "MachineId"), "[" + std::to_string(id + 1) + " 0]");
+}
+
+TEST(Domain, WarnsWhenOnlySomeMachinesTrim) {
+  const Console console;
+  Diagram d = pendulum().environment(R"("AnalysisType": "Trimming")");
+  d.load()->update();
+  EXPECT_THAT(console.text, IsEmpty());
+  d.block("Lone", "BodySensor").load()->update();
+  EXPECT_THAT(console.text, HasSubstr("Some machines in the model have Analysis Type set to Trimming"));
+}
+
+TEST(Domain, LocatesEachExpressionInTheParameterVector) {
+  const auto model = pendulum().set("Rod", R"("Mass": 2.5)").load();
+  model->update();
+  const NyPtr data = feature("TorvaneExpressionData", "m");
+  EXPECT_EQ(nyArrayToString(nyGetField(data.get(), 0, "Root")), "m/Ground1");
+
+  const Texts expressions = textsOf(nyGetField(data.get(), 0, "Expressions"));
+  const std::vector<double> indexes = numbersOf(nyGetField(data.get(), 0, "Indexes"));
+  const size_t mass = std::ranges::find(expressions, "2.5") - expressions.begin();
+  ASSERT_LT(mass, expressions.size());
+  EXPECT_EQ(mechanismOf(*model).runtimeParameters[static_cast<int>(indexes[mass])], 2.5);
+  EXPECT_EQ(indexes[mass + expressions.size()], indexes[mass] + 1);
+  EXPECT_EQ(indexes.back(), mechanismOf(*model).nruntimeParameters);
+
+  EXPECT_THAT([] { feature("TorvaneExpressionData"); },
+              testing::ThrowsMessage<NumerionError>(HasSubstr("wrong number of input arguments.")));
+}
+
+TEST(Domain, AnswersAtTheBackDoor) {
+  const auto model = pendulum().remove("Swing").load();
+  const auto ask = [&](const char* command) {
+    const NyPtr input = toArray(command);
+    return std::move(model->backDoor({{input.get()}}, 2).at(0));
+  };
+  const auto handle = [&](const char* block) { return model->block(block).handle(); };
+
+  const std::vector<NyPtr> blocks = ask("GetBlocks");
+  EXPECT_THAT(numbersOf(blocks[0].get()), ElementsAre(handle("Machine"), handle("Rod"), handle("Hinge"), handle("Ground1")));
+  EXPECT_THAT(textsOf(blocks[1].get()), testing::AllOf(testing::SizeIs(33), Contains("PointCurve")));
+  EXPECT_THAT(nyGetDimensions(ask("caputure")[0].get()), ElementsAre(0, 0));
+
+  const Console console;
+  EXPECT_THAT(errorsOf([&] { ask("capture"); }), testing::SizeIs(1));
+  EXPECT_THAT(console.text, HasSubstr("Bad cmd passed to upDate"));
+}
+
+TEST(Domain, RecoversFromTheFailureOfAnyHostCall) {
+  const Console console;
+  const auto model = twoPendulums().settings(R"("VisDuringSimulation": true)").load();
+  const Table expected = simulate(*model);
+
+  int callsLeft = -1;
+  int openCleanups = 0;
+  std::string failed;
+  std::list<Spy> spies;
+  for (const char* function : {"propfetch", "diagroot", "mech_propstore", "mech_cleanup", "mech_model_environment",
+                               "mech_machine_environment", "mech_pick_root", "mech_detectNonVirtualBoundaries",
+                               "mech_cutAffordance", "mech_blkNotify", "mech_vzdraw"}) {
+    spies.emplace_back(function, [&, function](const InCall&) {
+      if (callsLeft-- == 0) {
+        failed = function;
+        nyErrMsgTxt("injected");
+      }
+      openCleanups += std::string_view(function) == "mech_cleanup" ? 1 : 0;
+    });
+  }
+  spies.emplace_back("callfun", [&](const InCall&) { --openCleanups; });
+
+  for (const bool fromScratch : {true, false}) {
+    for (int call = 0;; ++call) {
+      if (fromScratch) {
+        model->closeViewer();
+        model->clearMachines();
+      }
+      failed.clear();
+      callsLeft = call;
+      const std::string failure = failureOf([&] { simulate(*model); });
+      callsLeft = -1;
+      if (failed.empty()) {
+        EXPECT_GT(call, 30);
+        break;
+      }
+      SCOPED_TRACE(failed + " at call " + std::to_string(call));
+      // Withdrawing a machine id and finding the viewer's model may fail silently.
+      if (failed != "mech_propstore" && failed != "diagroot" && failed != "propfetch") {
+        EXPECT_THAT(failure, HasSubstr("injected"));
+      }
+      EXPECT_EQ(openCleanups, 0);
+      ASSERT_EQ(failureOf([&] { EXPECT_EQ(largestDifference(simulate(*model), expected), 0); }), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace test
