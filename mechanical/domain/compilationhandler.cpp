@@ -27,7 +27,7 @@ class UpdateHandler final : public CompilationHandler {
   }
 };
 
-/// A run inside the host, normal or accelerated.
+/// A run inside the host.
 class SimulationHandler final : public CompilationHandler {
  public:
   using CompilationHandler::CompilationHandler;
@@ -45,6 +45,10 @@ class SimulationHandler final : public CompilationHandler {
     tellViewer(handle(), StartModelMessage());
   }
 };
+
+// Acceleration makes no difference to the machines.
+using NormalSimulationHandler = SimulationHandler;
+using AcceleratorSimulationHandler = SimulationHandler;
 
 /// A run outside the host, which the viewer cannot follow.
 class ExternalSimulationHandler final : public CompilationHandler {
@@ -81,8 +85,11 @@ std::unique_ptr<CompilationHandler> createCompilationHandler(int modelId, double
     return std::make_unique<UpdateHandler>(modelId, handle, getModelEnvironment(handle));
   }
   const std::string mode = lowerCaseParam(handle, "SimulationMode");
-  if (mode == "normal" || mode == "accelerator") {
-    return std::make_unique<SimulationHandler>(modelId, handle, getModelEnvironment(handle));
+  if (mode == "normal") {
+    return std::make_unique<NormalSimulationHandler>(modelId, handle, getModelEnvironment(handle));
+  }
+  if (mode == "accelerator") {
+    return std::make_unique<AcceleratorSimulationHandler>(modelId, handle, getModelEnvironment(handle));
   }
   if (mode == "external") {
     return std::make_unique<ExternalSimulationHandler>(modelId, handle, getModelEnvironment(handle));

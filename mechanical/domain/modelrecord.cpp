@@ -67,6 +67,9 @@ void ModelRecord::begin(const std::string& modelName) {
 
 void ModelRecord::compileMachine(const QVMachineData* machineData) {
   qvAssert(fHandler != nullptr, "handler");
+  if (!qvGetMachineDataList(machineData)) {
+    return;
+  }
   try {
     auto kernel = std::make_unique<MachineKernel>(machineData, fHandle, fName, fHandler->modelEnvironment());
     kernel->build();
@@ -83,10 +86,6 @@ void ModelRecord::compileMachine(const QVMachineData* machineData) {
     fSuccessfulMachines.push_back(machine);
     fHandler->machineCompiled(machine);
   } catch (...) {
-    // The machines that were not asked for yet stay the record's, so that their grounds' ids are withdrawn too.
-    for (const auto& [kernel, machine] : std::exchange(fCompilationMap, {})) {
-      fSuccessfulMachines.push_back(machine);
-    }
     fail();
     throw;
   }
@@ -155,6 +154,10 @@ void ModelRecord::endRun() {
 /// Abandons the open compile. An error of its own would only hide the one that led here, so it is dropped.
 void ModelRecord::fail() {
   try {
+    // The machines that were not asked for yet stay the record's, so that their grounds' ids are withdrawn too.
+    for (const auto& [kernel, machine] : std::exchange(fCompilationMap, {})) {
+      fSuccessfulMachines.push_back(machine);
+    }
     fHandler = std::make_unique<FailingCompilationHandler>(fHandle);
     runAll({[this] { finish(); }, [this] { endRun(); }});
   } catch (...) {
