@@ -53,7 +53,7 @@ Diagram tiltedFourBar() {
       .joint("B", "Crank", "Coupler", at(0.2, 0.4), hinge)
       .joint("C", "Coupler", "Rocker", at(1, 0.8), hinge, R"("CutJoint": true)")
       .joint("D", kGround, "Rocker", at(1.2, 0), hinge)
-      .senseJoint("Pin", "C", "R1", {"Angle", "ReactionForce"}, R"("ReferenceFrame": "Local")")
+      .senseJoint("Pin", "C", "R1", {"Angle", "ReactionForce"}, R"("ReactionReferenceFrame": "Local")")
       .senseBody("Tip", "Coupler", at(0.7, 0.9), {"CoordPosition", "Pose", "Acceleration"});
   return d;
 }
@@ -77,7 +77,7 @@ TEST(GeneratedCode, RunsASpatialMachineWithACurveAGearAndStiction) {
       .actuate("Motor", "Input", "R1", "force", {"0.2"})
       .senseJoint("Turn", "Output", "R1", {"Angle"});
   d.body("Bead", 1, kInertia, {0, 1, 0})
-      .joint("Free", kGround, "Bead", {0, 1, 0}, {prismatic("P1", kX), prismatic("P2", kY), prismatic("P3", kZ)})
+      .joint("Free", "Pinion", "Bead", {0, 1, 0}, {prismatic("P1", kX), prismatic("P2", kY), prismatic("P3", kZ)})
       .edge("Wire", "PointCurve", "Bead", kGround, {0, 1, 0}, {0, 1, 0},
             R"("Xbreaks": [-1, 0, 1, 2], "Ybreaks": [1, 0, -0.8, -1], "Zbreaks": [0.3, 0, 0.2, 0.9])")
       .attach("Load", "ConstraintSensor", "Wire", R"("ReactionForce": true)");
