@@ -25,7 +25,7 @@ bool isIdentifier(std::string_view name) {
 }
 
 /// A model's name goes into the names of generated C functions, and heads the path of each of its blocks.
-const std::string& availableName(const std::string& name, const std::string& source) {
+std::string availableName(const std::string& name, const std::string& source) {
   if (!isIdentifier(name) || name.size() > kLongestName) {
     throw Error(source + ": the name " + inQuotes(name) + " must be a C identifier of at most " +
                 std::to_string(kLongestName) + " characters");

@@ -1,6 +1,5 @@
 #include "host/diagram/networks.h"
 
-#include <algorithm>
 #include <unordered_map>
 
 #include "host/diagram/model.h"
@@ -20,6 +19,20 @@ struct Node {
 };
 
 using Nodes = std::unordered_map<const Block*, Node>;
+
+/// A ground's coordinate system takes the port of its first link, so the links to environment blocks come last.
+Nodes linkBlocks(const Model& model) {
+  Nodes nodes(model.blocks().size());
+  for (const bool environments : {false, true}) {
+    for (const Connection& connection : model.connections()) {
+      if (const auto [a, b] = connection.ends; (a->type() == kEnvironmentPort) == environments) {
+        nodes[&a->block()].links.push_back({a, b});
+        nodes[&b->block()].links.push_back({b, a});
+      }
+    }
+  }
+  return nodes;
+}
 
 void claimConnected(const Block& start, Network& network, Nodes& nodes) {
   std::vector<Node*> pending{&nodes[&start]};
@@ -51,10 +64,7 @@ void buildRecords(Network& network, Nodes& nodes) {
     }
     network.items.push_back({.head = last});
 
-    // A ground's coordinate system takes the port of its first link, which must not be the environment block's.
-    std::vector<Link>& links = nodes[block].links;
-    std::ranges::stable_partition(links, [](const Link& link) { return link.near->type() != kEnvironmentPort; });
-    for (const auto& [near, far] : links) {
+    for (const auto& [near, far] : nodes[block].links) {
       network.chains.push_back({&far->block(), {near->handle(), far->handle()}, near->tag()});
       last->next = &network.chains.back();
       last = &network.chains.back();
@@ -66,13 +76,7 @@ void buildRecords(Network& network, Nodes& nodes) {
 }  // namespace
 
 std::vector<std::unique_ptr<Network>> findNetworks(Model& model) {
-  Nodes nodes(model.blocks().size());
-  for (const Connection& connection : model.connections()) {
-    const auto [a, b] = connection.ends;
-    nodes[&a->block()].links.push_back({a, b});
-    nodes[&b->block()].links.push_back({b, a});
-  }
-
+  Nodes nodes = linkBlocks(model);
   std::vector<std::unique_ptr<Network>> networks;
   for (const auto& block : model.blocks()) {
     if (nodes[block.get()].network == nullptr) {
