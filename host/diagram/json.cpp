@@ -24,7 +24,10 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   bool number_integer(number_integer_t value) override { return add(value); }
   bool number_unsigned(number_unsigned_t value) override { return add(value); }
   bool number_float(number_float_t value, const string_t& /*text*/) override { return add(value); }
-  bool string(string_t& value) override { return add(checked(std::move(value))); }
+  bool string(string_t& value) override {
+    requireNoNull(value);
+    return add(value);
+  }
   bool binary(binary_t& /*value*/) override { return false; }
 
   bool start_array(std::size_t /*count*/) override { return open(); }
@@ -32,7 +35,8 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
 
   bool start_object(std::size_t /*count*/) override { return open(); }
   bool key(string_t& name) override {
-    open_.back().keys.push_back(checked(std::move(name)));
+    requireNoNull(name);
+    open_.back().keys.push_back(name);
     return true;
   }
   bool end_object() override {
@@ -81,11 +85,10 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   }
 
   /// Texts reach the plug-ins as C strings.
-  std::string checked(std::string text) const {
+  void requireNoNull(const std::string& text) const {
     if (text.find('\0') != std::string::npos) {
       refuse("a text holds a null character");
     }
-    return text;
   }
 
   void requireDistinct(const std::vector<std::string>& keys) const {
