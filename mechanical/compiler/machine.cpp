@@ -6,9 +6,9 @@
 #include "mechanical/blocks/bodies/body.h"
 #include "mechanical/blocks/bodies/ground.h"
 #include "mechanical/blocks/io/io.h"
+#include "mechanical/compiler/graph/xformnetlist.h"
 #include "mechanical/compiler/machineio.h"
 #include "mechanical/compiler/mechanismrecord.h"
-#include "mechanical/compiler/xformnetlist.h"
 
 namespace mech {
 namespace {

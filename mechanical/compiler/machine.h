@@ -8,10 +8,10 @@
 #include <numerion/ny.h>
 
 #include "common/records/binding.h"
+#include "mechanical/compiler/graph/mst.h"
+#include "mechanical/compiler/graph/netlist.h"
 #include "mechanical/compiler/machinekernel.h"
 #include "mechanical/compiler/machineobjects.h"
-#include "mechanical/compiler/mst.h"
-#include "mechanical/compiler/netlist.h"
 #include "mechanical/core/error.h"
 #include "mechanical/environment/machineenvironment.h"
 

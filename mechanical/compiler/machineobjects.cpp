@@ -4,7 +4,7 @@
 
 #include <numerion/hq.h>
 
-#include "mechanical/compiler/netlist.h"
+#include "mechanical/compiler/graph/netlist.h"
 
 namespace mech {
 

@@ -3,7 +3,7 @@
 #include "mechanical/blocks/bodies/body.h"
 #include "mechanical/blocks/constraints/constraint.h"
 #include "mechanical/blocks/joints/joint.h"
-#include "mechanical/compiler/tree.h"
+#include "mechanical/compiler/graph/tree.h"
 #include "mechanical/core/error.h"
 #include "mechanical/core/memory.h"
 

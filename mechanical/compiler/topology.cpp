@@ -22,9 +22,7 @@ constexpr char kEnvironmentWarningSwitch[] = "TorvaneEnvironmentWarning";
 template <class Objects>
 NyPtr askAboutBlocks(const char* function, Objects&& objects) {
   std::vector<double> handles;
-  for (const MechObj* object : objects) {
-    handles.push_back(object->getHandle());
-  }
+  std::ranges::transform(objects, std::back_inserter(handles), &MechObj::getHandle);
   return evalHostFunction(function, {nyCreateDoubleMatrix(handles.size(), 1, handles.data()).get()});
 }
 

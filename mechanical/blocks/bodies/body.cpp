@@ -5,7 +5,7 @@
 #include "mechanical/blocks/io/bodysensor.h"
 #include "mechanical/blocks/io/sensorrecord.h"
 #include "mechanical/blocks/mechobjfactory.h"
-#include "mechanical/compiler/tree.h"
+#include "mechanical/compiler/graph/tree.h"
 #include "mechanical/compiler/wframe.h"
 #include "mechanical/core/error.h"
 #include "mechanical/registry/mechapplication.h"
@@ -117,7 +117,8 @@ void CBody::compile(RuntimeDataManipulator& manipulator) {
 
   const CompoundStaticData& settings = getStaticData();
   const CompoundRuntimeData& values = getRuntimeData();
-  fMassData = UnitTable::appendScale(Quantity::Mass, settings.getString(kMassUnits), manipulator, values.getData(kMass));
+  fMassData =
+      UnitTable::appendScale(Quantity::Mass, settings.getString(kMassUnits), manipulator, values.getData(kMass));
   fInertiaData = UnitTable::appendScale(Quantity::Inertia, settings.getString(kInertiaUnits), manipulator,
                                         values.getData(kInertia));
   manipulator.bindOutput(fMassData, &fMassOutput);

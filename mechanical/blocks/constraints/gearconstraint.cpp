@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "mechanical/blocks/joints/cylindricaljoint.h"
-#include "mechanical/compiler/tree.h"
+#include "mechanical/compiler/graph/tree.h"
 #include "mechanical/compiler/wframe.h"
 #include "mechanical/core/error.h"
 #include "mechanical/runtime/runtimedatamanipulator.h"

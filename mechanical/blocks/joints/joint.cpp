@@ -7,7 +7,7 @@
 #include "mechanical/blocks/io/jointsensor.h"
 #include "mechanical/blocks/io/sensorrecord.h"
 #include "mechanical/blocks/states/jointstatemgr.h"
-#include "mechanical/compiler/tree.h"
+#include "mechanical/compiler/graph/tree.h"
 #include "mechanical/compiler/wframe.h"
 #include "mechanical/core/error.h"
 #include "mechanical/runtime/runtimedatamanipulator.h"

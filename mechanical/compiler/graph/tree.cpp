@@ -1,4 +1,4 @@
-#include "mechanical/compiler/tree.h"
+#include "mechanical/compiler/graph/tree.h"
 
 #include <numeric>
 

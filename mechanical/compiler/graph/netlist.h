@@ -14,10 +14,7 @@ class NetlistNode {
   /// The node of an element that stands for no block.
   explicit NetlistNode(int index) : fIndex(index) {}
   NetlistNode(WBObject* key, double blockHandle, double portHandle, double otherPortHandle)
-      : fKey(key),
-        fBlockHandle(blockHandle),
-        fPortHandle(portHandle),
-        fOtherPortHandle(otherPortHandle) {}
+      : fKey(key), fBlockHandle(blockHandle), fPortHandle(portHandle), fOtherPortHandle(otherPortHandle) {}
 
   /// The block's simulation object.
   WBObject* key() const { return fKey; }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "mechanical/blocks/mechobj.h"
-#include "mechanical/compiler/tree.h"
+#include "mechanical/compiler/graph/tree.h"
 
 namespace mech {
 

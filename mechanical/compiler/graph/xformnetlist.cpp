@@ -1,4 +1,4 @@
-#include "mechanical/compiler/xformnetlist.h"
+#include "mechanical/compiler/graph/xformnetlist.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 #include "mechanical/blocks/bodies/body.h"
 #include "mechanical/blocks/bodies/ground.h"
-#include "mechanical/compiler/netlist.h"
+#include "mechanical/compiler/graph/netlist.h"
 #include "mechanical/compiler/wframe.h"
 #include "mechanical/core/error.h"
 #include "mechanical/core/text.h"

@@ -1,4 +1,4 @@
-#include "mechanical/compiler/mst.h"
+#include "mechanical/compiler/graph/mst.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "mechanical/blocks/bodies/body.h"
 #include "mechanical/blocks/constraints/gearconstraint.h"
 #include "mechanical/blocks/joints/joint.h"
-#include "mechanical/compiler/netlist.h"
+#include "mechanical/compiler/graph/netlist.h"
 #include "mechanical/core/error.h"
 
 namespace mech {

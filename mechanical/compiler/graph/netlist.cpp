@@ -1,4 +1,4 @@
-#include "mechanical/compiler/netlist.h"
+#include "mechanical/compiler/graph/netlist.h"
 
 #include <algorithm>
 #include <span>
