@@ -36,7 +36,9 @@ class CEdge : public MechObj {
   const WFrame& getFollowerFrame() const;
   /// The frame at which the edge meets `body`, one of its two.
   const WFrame& getFrameOn(const CBody& body) const;
-  const WFrame& getFrameOn(SensedSideCode side) const { return side == SIDE_BASE ? getBaseFrame() : getFollowerFrame(); }
+  const WFrame& getFrameOn(SensedSideCode side) const {
+    return side == SIDE_BASE ? getBaseFrame() : getFollowerFrame();
+  }
 
   /// `vector`, given in the axes `csys`, in world axes. For World that is `vector` itself.
   const RuntimeData* axisToWorld(RuntimeDataManipulator& manipulator, Csys csys, const RuntimeData* vector) const;

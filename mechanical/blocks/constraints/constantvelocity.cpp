@@ -39,7 +39,8 @@ class CCVConstraint : public CConstraint {
     // The dialog relates the velocities in its own units. In SI the angular terms gain the ratio of the two.
     const CompoundStaticData& settings = getStaticData();
     const double linearUnit = UnitTable::getFactor(Quantity::Velocity, settings.getString(kVelocityUnits));
-    const double angularUnit = UnitTable::getFactor(Quantity::AngularVelocity, settings.getString(kAngularVelocityUnits));
+    const double angularUnit =
+        UnitTable::getFactor(Quantity::AngularVelocity, settings.getString(kAngularVelocityUnits));
 
     std::vector<const RuntimeData*> weights;
     for (const Coefficient& coefficient : kCoefficients) {

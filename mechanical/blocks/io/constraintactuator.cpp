@@ -9,12 +9,9 @@ namespace {
 /// Position, velocity and acceleration: first along a line, then about an axis.
 constexpr std::size_t kMotionWidth = 3;
 constexpr UnitsSetting kUnits[2 * kMotionWidth] = {
-    {"CoordPositionUnits", 2, Quantity::Length},
-    {"VelocityUnits", 3, Quantity::Velocity},
-    {"AccelerationUnits", 4, Quantity::Acceleration},
-    {"AngleUnits", 5, Quantity::Angle},
-    {"ArcVelocityUnits", 6, Quantity::AngularVelocity},
-    {"ArcAccelerationUnits", 7, Quantity::AngularAcceleration},
+    {"CoordPositionUnits", 2, Quantity::Length},        {"VelocityUnits", 3, Quantity::Velocity},
+    {"AccelerationUnits", 4, Quantity::Acceleration},   {"AngleUnits", 5, Quantity::Angle},
+    {"ArcVelocityUnits", 6, Quantity::AngularVelocity}, {"ArcAccelerationUnits", 7, Quantity::AngularAcceleration},
 };
 
 class CConstraintActuatorFactory : public FactoryOf<CConstraintActuator, CIOFactory> {

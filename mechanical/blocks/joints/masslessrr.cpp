@@ -18,7 +18,10 @@ class CMasslessRR : public CMasslessConnector {
   CMasslessRR(const MechObjKernelInterface& kernel, int index) : CMasslessConnector(kernel, index, kKind) {}
 
   void* buildCompileDataField(RuntimeDataManipulator& manipulator) override {
-    return records().make(RevoluteRevoluteJointEngine{.scale = 1.0, .length = buildLength(manipulator), .axis = buildAxes(manipulator), .sensor = buildSensorData(manipulator)});
+    return records().make(RevoluteRevoluteJointEngine{.scale = 1.0,
+                                                      .length = buildLength(manipulator),
+                                                      .axis = buildAxes(manipulator),
+                                                      .sensor = buildSensorData(manipulator)});
   }
 };
 

@@ -18,7 +18,13 @@ class CMasslessRS : public CMasslessConnector {
   CMasslessRS(const MechObjKernelInterface& kernel, int index) : CMasslessConnector(kernel, index, kKind) {}
 
   void* buildCompileDataField(RuntimeDataManipulator& manipulator) override {
-    return records().make(RevoluteSphericalJointEngine{.flip = isReversed(), .scale = 1.0, .length = buildLength(manipulator), .axis = buildAxes(manipulator), .inboardT = inboardAxes(manipulator), .outboardT = outboardAxes(manipulator), .sensor = buildSensorData(manipulator)});
+    return records().make(RevoluteSphericalJointEngine{.flip = isReversed(),
+                                                       .scale = 1.0,
+                                                       .length = buildLength(manipulator),
+                                                       .axis = buildAxes(manipulator),
+                                                       .inboardT = inboardAxes(manipulator),
+                                                       .outboardT = outboardAxes(manipulator),
+                                                       .sensor = buildSensorData(manipulator)});
   }
 };
 

@@ -32,7 +32,11 @@ class CMasslessSS : public CMasslessConnector {
   }
 
   void* buildCompileDataField(RuntimeDataManipulator& manipulator) override {
-    return records().make(SphericalSphericalJointEngine{.length = buildLength(manipulator), .scale = 1.0, .inboardT = inboardAxes(manipulator), .outboardT = outboardAxes(manipulator), .sensor = buildSensorData(manipulator)});
+    return records().make(SphericalSphericalJointEngine{.length = buildLength(manipulator),
+                                                        .scale = 1.0,
+                                                        .inboardT = inboardAxes(manipulator),
+                                                        .outboardT = outboardAxes(manipulator),
+                                                        .sensor = buildSensorData(manipulator)});
   }
 };
 

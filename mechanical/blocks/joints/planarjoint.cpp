@@ -11,10 +11,12 @@ class CPlanarJoint : public CGeneralJoint {
 
  private:
   void addAxisTests(RuntimeDataManipulator& manipulator) const override {
-    manipulator.requireNotAligned(primitiveAxis(0), primitiveAxis(1), kAxisTolerance, MC_PlanarJointPrismaticAxisAligned);
+    manipulator.requireNotAligned(primitiveAxis(0), primitiveAxis(1), kAxisTolerance,
+                                  MC_PlanarJointPrismaticAxisAligned);
 
     // The sliding axes may be oblique, and the alignment measure is for unit vectors.
-    const RuntimeData* normal = manipulator.normalise(manipulator.cross(primitiveAxis(0), primitiveAxis(1)), MC_PlanarJointPrismaticAxisAligned);
+    const RuntimeData* normal = manipulator.normalise(manipulator.cross(primitiveAxis(0), primitiveAxis(1)),
+                                                      MC_PlanarJointPrismaticAxisAligned);
     manipulator.requireAligned(normal, primitiveAxis(2), kAxisTolerance, MC_PlanarJointRevoluteNotOrthogonal);
   }
 };

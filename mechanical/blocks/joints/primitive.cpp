@@ -29,10 +29,13 @@ const StaticParameter* primitiveStaticPrototype() {
 
 std::unique_ptr<RuntimeParameter> primitiveRuntimePrototype(int staticIndex) {
   auto kind = std::make_unique<QVSerializeRuntimeParameter>(staticIndex);
-  kind->addRuntimeField({PrimitiveRecord::Axis,
-      [](const CompoundStaticData& record) { return record.getString(PrimitiveRecord::Name) + "Axis"; },
-      [](const CompoundStaticData&) { return BasicRuntimeDataParameter::forType(RuntimeData::VECTOR3); },
-      [](const CompoundStaticData& record) { return ErrExcept(MC_InvalidAxis, record.getString(PrimitiveRecord::Name)); }});
+  kind->addRuntimeField(
+      {PrimitiveRecord::Axis,
+       [](const CompoundStaticData& record) { return record.getString(PrimitiveRecord::Name) + "Axis"; },
+       [](const CompoundStaticData&) { return BasicRuntimeDataParameter::forType(RuntimeData::VECTOR3); },
+       [](const CompoundStaticData& record) {
+         return ErrExcept(MC_InvalidAxis, record.getString(PrimitiveRecord::Name));
+       }});
   return kind;
 }
 

@@ -85,7 +85,9 @@ bool PrimitiveList::hasEvents() const {
   return std::ranges::find(fPrimitives, EVENT_STICTION, &Primitive::getEvent) != fPrimitives.end();
 }
 
-int PrimitiveList::getNumZcFunctions() const { return sumOverActuators(fPrimitives, &CJointActuator::getNumZcFunctions); }
+int PrimitiveList::getNumZcFunctions() const {
+  return sumOverActuators(fPrimitives, &CJointActuator::getNumZcFunctions);
+}
 
 int PrimitiveList::getNumModes() const { return sumOverActuators(fPrimitives, &CJointActuator::getNumModes); }
 

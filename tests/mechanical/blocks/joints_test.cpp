@@ -27,8 +27,9 @@ TEST(Joint, DescribesEachPrimitiveWithWhatIsBoundToIt) {
           .attach("Brake", "JointStictionActuator", "Mount",
                   R"("Primitive": "R1", "LockingTolerance": 0.25, "FrictionalTorqueUnits": "dyn*cm")")
           .attach("Push", "JointActuator", "Mount", R"("Primitive": "P2", "ForceUnits": "dyn")")
-          .attach("Feed", "JointActuator", "Mount",
-                  R"("Primitive": "P1", "ActuationStyle": "motion", "CoordPositionUnits": "cm", "VelocityUnits": "mm/s")")
+          .attach(
+              "Feed", "JointActuator", "Mount",
+              R"("Primitive": "P1", "ActuationStyle": "motion", "CoordPositionUnits": "cm", "VelocityUnits": "mm/s")")
           .attach("Start", "InitialCondition", "Mount", R"("InitialConditions": [
               {"PrimitiveName": "R2", "IsSet": true, "CoordPosition": 90, "AngleUnits": "deg", "Velocity": 2},
               {"PrimitiveName": "R9", "IsSet": false},
@@ -56,7 +57,8 @@ TEST(Joint, DescribesEachPrimitiveWithWhatIsBoundToIt) {
 
 TEST(Joint, ReversalTurnsTheListAndTheSidesButNotTheAxes) {
   const Compiled machine(
-      mountedBackwards("Joint", primitives({{"P1", "prismatic", kX, "Base"}, {"P2", "prismatic", kX, "Follower"}, spherical()}))
+      mountedBackwards("Joint",
+                       primitives({{"P1", "prismatic", kX, "Base"}, {"P2", "prismatic", kX, "Follower"}, spherical()}))
           .senseJoint("Slide", "Mount", "P1", {"CoordPosition", "ReactionForce", "ReactionMoment"},
                       R"("CoordPositionUnits": "mm", "ReactionReferenceFrame": "Local")")
           .senseJoint("Turn", "Mount", "S", {"QuaternionDDT", "Angle"}, R"("ReactionSensedSide": "Follower")"));

@@ -87,8 +87,9 @@ TEST(StateManagers, ReadAndWriteTheirPartOfTheStateVector) {
   slide->set("Position", nyCreateDoubleScalar(5).get());
   curve->set("Predictor", nyCreateDoubleScalar(6).get());
   ball->set("Quaternion_Dot", nyCreateDoubleMatrix(1, 4, four.data()).get());
-  EXPECT_THAT([&] { slide->set("Velocity", nyCreateDoubleMatrix(1, 2).get()); },
-              testing::ThrowsMessage<GenericException>("Value for state 'Velocity' requires a double array of length 1"));
+  EXPECT_THAT(
+      [&] { slide->set("Velocity", nyCreateDoubleMatrix(1, 2).get()); },
+      testing::ThrowsMessage<GenericException>("Value for state 'Velocity' requires a double array of length 1"));
   EXPECT_THAT(numbersOf(vector, "X"), ElementsAre(0, 5, 0, 0, 0, 0, 6, 0, 0, 1, 2, 3, 4));
   EXPECT_EQ(numbersOf(ball, "Quaternion_Dot"), four);
 
