@@ -18,7 +18,7 @@ void connect(MachineBlocks& machine, MachineSignals& signals) {
   std::size_t port = signals.outputs[kKinematic].empty() ? 0 : 1;
   const bool hasState = kinematic.bench.sizes.continuousStates + kinematic.bench.sizes.discreteStates > 0;
   const std::span<const double> state = hasState ? kinematic.output(port++) : std::span<const double>();
-  for (; port + 1 < kinematic.bench.outputs.size(); ++port) {
+  for (; description.rootGround->exposesTrimPorts && port + 1 < kinematic.bench.outputs.size(); ++port) {
     residualPorts.push_back(kinematic.output(port));
   }
   dynamic.connectSensorPort(signals.outputs[kDynamic]);

@@ -10,44 +10,28 @@ namespace host {
 namespace {
 
 namespace odeint = boost::numeric::odeint;
-using State = Integrator::State;
-
-void evaluate(System& system, double time, const State& state) {
-  std::ranges::copy(state, system.states().begin());
-  system.minorPass(time);
-}
-
-/// The system as Odeint calls it.
-struct RightHandSide {
-  System* system;
-
-  void operator()(const State& state, State& derivatives, double time) const {
-    evaluate(*system, time, state);
-    std::ranges::copy(system->derivatives(), derivatives.begin());
-  }
-};
 
 /// The classical method of order four, with a fixed step.
 class Rk4 final : public Integrator {
  public:
-  Rk4(System& system, double step) : system_(system), step_(step) {}
+  Rk4(System& system, double step) : Integrator(system), step_(step) {}
 
   double preferredStep() const override { return step_; }
 
   bool tryStep(const Start& start, double size, State& end) override {
-    stepper_.do_step(RightHandSide{&system_}, start.state, start.derivatives, start.time, end, size);
+    step(start, size, end);
     return true;
   }
 
   void step(const Start& start, double size, State& end) override {
-    tryStep(start, size, end);
-    evaluateEnd(start.time + size, end);
+    watch.beginStep();
+    stepper_.do_step(rightHandSide(), start.state, start.derivatives, start.time, end, size);
+    if (watch.active()) {
+      evaluate(start.time + size, end);
+    }
   }
 
-  void evaluateEnd(double time, const State& end) override { evaluate(system_, time, end); }
-
  private:
-  System& system_;
   double step_;
   odeint::runge_kutta4<State> stepper_;
 };
@@ -56,7 +40,7 @@ class Rk4 final : public Integrator {
 class Dopri5 final : public Integrator {
  public:
   Dopri5(System& system, const SolverSettings& settings)
-      : system_(system),
+      : Integrator(system),
         // The error is measured against the states alone, not also against their change over the step.
         stepper_(Controlled::error_checker_type(settings.absoluteTolerance, settings.relativeTolerance, 1, 0)),
         endDerivatives_(system.states().size()) {}
@@ -64,10 +48,11 @@ class Dopri5 final : public Integrator {
   double preferredStep() const override { return preferred_; }
 
   bool tryStep(const Start& start, double size, State& end) override {
+    watch.beginStep();
     double time = start.time;
     double next = size;
-    const bool accepted = stepper_.try_step(RightHandSide{&system_}, start.state, start.derivatives, time, end,
-                                            endDerivatives_, next) == odeint::success;
+    const bool accepted = stepper_.try_step(rightHandSide(), start.state, start.derivatives, time, end, endDerivatives_,
+                                            next) == odeint::success;
     if (!allFinite(end) || !allFinite(endDerivatives_)) {
       // The error estimate says nothing then.
       preferred_ = size * kRetreat;
@@ -79,11 +64,9 @@ class Dopri5 final : public Integrator {
   }
 
   void step(const Start& start, double size, State& end) override {
-    stepper_.stepper().do_step(RightHandSide{&system_}, start.state, start.derivatives, start.time, end,
-                               endDerivatives_, size);
+    watch.beginStep();
+    stepper_.stepper().do_step(rightHandSide(), start.state, start.derivatives, start.time, end, endDerivatives_, size);
   }
-
-  void evaluateEnd(double /*time*/, const State& /*end*/) override {}
 
  private:
   using Controlled = odeint::controlled_runge_kutta<odeint::runge_kutta_dopri5<State>>;
@@ -91,7 +74,6 @@ class Dopri5 final : public Integrator {
   static constexpr double kFirstStep = 1e-4;
   static constexpr double kRetreat = 0.2;
 
-  System& system_;
   Controlled stepper_;
   State endDerivatives_;
   double preferred_ = kFirstStep;
@@ -104,6 +86,12 @@ std::unique_ptr<Integrator> Integrator::create(System& system, const SolverSetti
     return std::make_unique<Rk4>(system, *settings.step);
   }
   return std::make_unique<Dopri5>(system, settings);
+}
+
+void Integrator::evaluate(double time, const State& state) {
+  std::ranges::copy(state, system_.states().begin());
+  system_.minorPass(time);
+  watch.sample();
 }
 
 bool allFinite(std::span<const double> values) {

@@ -35,6 +35,10 @@ double withoutRoundingNoise(double value) {
   return value;
 }
 
+bool hasDiscreteStates(const std::unique_ptr<MachineBlocks>& machine) {
+  return machine->kinematic.bench.sizes.discreteStates > 0;
+}
+
 }  // namespace
 
 Simulation::Simulation(Model& model)
@@ -42,10 +46,13 @@ Simulation::Simulation(Model& model)
       system_(std::in_place, model, Analysis::kSimulation),
       integrator_(Integrator::create(*system_, settings_)),
       end_(system_->states().size()),
-      startCrossings_(system_->engine().zeroCrossings().size()),
       restartStep_(kUnbounded),
       columnNames_(system_->columnNames()),
       row_(columnNames_.size()) {
+  // A machine in kinematics keeps its step also beside one that is integrated.
+  if (settings_.step && std::ranges::any_of(system_->engine().machines(), hasDiscreteStates)) {
+    settings_.maxStep = std::min(*settings_.step, settings_.maxStep.value_or(kUnbounded));
+  }
   start_.state = start_.derivatives = end_;
   arrive(0);
   system_->readRow(row_);
@@ -130,11 +137,8 @@ double Simulation::integrateTowards(double limit) {
     throw errorAt(end, "The state is not finite");
   }
 
-  if (!startCrossings_.empty()) {
-    integrator_->evaluateEnd(end, end_);
-    if (crossed()) {
-      end = locateCrossing(end);
-    }
+  if (integrator_->watch.crossed()) {
+    end = locateCrossing(end);
   }
 
   std::ranges::copy(end_, system_->states().begin());
@@ -143,23 +147,21 @@ double Simulation::integrateTowards(double limit) {
   return end;
 }
 
-/// Whether a zero-crossing function has changed its sign, from a value other than zero, since the step's start.
-bool Simulation::crossed() {
-  const auto keepsSign = [](double before, double now) {
-    return !(before > 0 && now <= 0) && !(before < 0 && now >= 0);
-  };
-  return !std::ranges::equal(startCrossings_, system_->zeroCrossings(), keepsSign);
-}
-
-/// Bisects the step, and ends it just past the crossing.
+/// Bisects for the longest step that stays clear of the crossing, and ends it just past there. Should only a stage have
+/// crossed, and not the result, the next step starts much nearer and finds it.
 double Simulation::locateCrossing(double end) {
   double before = time();
   while (end - before > std::max(kCrossingTolerance, kSmallestStep * end)) {
     const double middle = (before + end) / 2;
     integrator_->step(start_, middle - time(), end_);
-    (crossed() ? end : before) = middle;
+    (integrator_->watch.crossed() ? end : before) = middle;
   }
-  integrator_->step(start_, end - time(), end_);
+
+  // The last sliver is an Euler step, which takes nothing from the far side of the crossing.
+  integrator_->step(start_, before - time(), end_);
+  std::ranges::transform(end_, system_->derivatives(), end_.begin(),
+                         [&](double state, double rate) { return state + (end - before) * rate; });
+  integrator_->evaluate(end, end_);
   return end;
 }
 
@@ -168,8 +170,7 @@ double Simulation::jumpTowards(double limit) {
   const double end = stepEnd(settings_.step.value_or(settings_.maxStep.value_or(kUnbounded)), limit);
 
   // Kinematics solves its constraints in every pass. A fully driven machine has its own checked by the projection.
-  const auto isDriven = [](const auto& machine) { return machine->kinematic.bench.sizes.discreteStates == 0; };
-  if (std::ranges::any_of(system_->engine().machines(), isDriven)) {
+  if (!std::ranges::all_of(system_->engine().machines(), hasDiscreteStates)) {
     system_->minorPass(end);
     system_->project(end);
   }
@@ -189,9 +190,7 @@ void Simulation::arrive(double time) {
   if (!allFinite(start_.state) || !allFinite(start_.derivatives)) {
     throw errorAt(time, "The state or its derivative is not finite");
   }
-  if (!end_.empty()) {
-    std::ranges::copy(system_->zeroCrossings(), startCrossings_.begin());
-  }
+  integrator_->watch.anchor();
 }
 
 }  // namespace host

@@ -20,7 +20,7 @@ namespace host {
 ///   } while (run.advance());
 ///   run.finish();
 ///
-/// An error ends the run, and so does destruction. Stepping allocates no memory.
+/// An error ends the run, and so does destruction. The model must outlive it. Stepping allocates no memory.
 class Simulation {
  public:
   /// Compiles the model and assembles its machines at time 0, which is the first output time.
@@ -56,7 +56,6 @@ class Simulation {
   double stepEnd(double size, double limit) const;
   double integrateTowards(double limit);
   double locateCrossing(double end);
-  bool crossed();
   double jumpTowards(double limit);
   void arrive(double time);
 
@@ -65,7 +64,6 @@ class Simulation {
   std::unique_ptr<Integrator> integrator_;
   Integrator::Start start_;  ///< the last major pass
   Integrator::State end_;
-  std::vector<double> startCrossings_;
   double restartStep_;  ///< bounds the steps that follow a change of modes
   long long outputIndex_ = 0;
   bool paused_ = false;

@@ -27,8 +27,9 @@ constexpr double kRankThreshold = 1e-9;
 /// No state moves further in the first step, which keeps an angle with the nearest equilibrium.
 constexpr double kFirstReach = 0.5;
 
-/// The length of each of the two Euler steps by which a machine falls off a pose that gives the search no direction.
-constexpr double kFallTime = 0.05;
+/// Where the search gets stuck, it starts again after letting the machine fall, each time by two more Euler steps.
+constexpr int kMaxRestarts = 8;
+constexpr double kFallStep = 0.05;
 
 struct Point {
   Vector state;
@@ -112,10 +113,11 @@ Point search(System& system, Point point) {
   return point;
 }
 
-/// A level pendulum has the greatest acceleration that it can have, so no derivative points the way from there.
+/// Moves towards lower energy. That leads out of poses where the residual is stationary without being zero, such as
+/// that of a level pendulum.
 Point fall(System& system, Point point) {
   for (int step = 0; step < 2; ++step) {
-    point = tryPointAt(system, point.state + kFallTime * point.residual.head(point.state.size())).value_or(point);
+    point = tryPointAt(system, point.state + kFallStep * point.residual.head(point.state.size())).value_or(point);
   }
   return point;
 }
@@ -125,12 +127,13 @@ Point fall(System& system, Point point) {
 Equilibrium trim(Model& model) {
   System system(model, Analysis::kTrimming);
   system.majorPass(0);
-  const Point drawn = pointAt(system, Vector::Map(system.states().data(), std::ssize(system.states())));
-  const double tolerance = kTolerance * std::max(1.0, drawn.residual.norm());
+  Point start = pointAt(system, Vector::Map(system.states().data(), std::ssize(system.states())));
+  const double tolerance = kTolerance * std::max(1.0, start.residual.norm());
 
-  Point found = search(system, drawn);
-  if (!(found.residual.norm() <= tolerance)) {
-    found = search(system, fall(system, found));
+  Point found = search(system, start);
+  for (int restart = 0; restart < kMaxRestarts && !(found.residual.norm() <= tolerance); ++restart) {
+    start = fall(system, std::move(start));
+    found = search(system, start);
   }
   if (!(found.residual.norm() <= tolerance)) {
     throw Error("No equilibrium was found: a residual of " + formatNumber(found.residual.norm()) + " remains.");

@@ -31,6 +31,7 @@ TEST(Linearize, PutsEachMachinesRowsAndColumnsInFileOrderWithTheLoopOpen) {
                               .actuate("Nudge", "Slip", "P1", "force", {})
                               .actuate("Drive", "Track", "P1", "motion", {})
                               .senseJoint("T", "Track", "P1", {"Velocity"});
+  const Console noEnvironmentWarning;
   const host::LinearModel linear = host::linearize(*diagram.load());
 
   EXPECT_THAT(linear.states,
@@ -54,6 +55,21 @@ TEST(Trim, FindsTheEquilibriumNearOrFar) {
   EXPECT_NEAR(trimmed(pendulum(), "Swing.Angle"), -std::numbers::pi / 2, 1e-9);
   EXPECT_NEAR(trimmed(pushedBy("5e6 - 1e3 * X.CoordPosition"), "X.CoordPosition"), 5000, 1e-6);
   EXPECT_EQ(trimmed(slider(), "X.CoordPosition"), 0);
+}
+
+TEST(Trim, FindsAPoseInWhichALoopStaysAtRest) {
+  const auto model = host::Model::load(TORVANE_SOURCE_DIR "/examples/four_bar.json");
+  model->setParameter("World", "AnalysisType", R"("Trimming")");
+  const double crank = host::trim(*model).row.at(1);
+
+  model->setParameter("World", "AnalysisType", R"("Forward dynamics")");
+  model->setParameter("World", "ConstraintAbsTolerance", "1e-12");
+  model->setParameter("World", "ConstraintRelTolerance", "1e-12");
+  model->addBlock("Start", R"({"ClassName": "InitialCondition", "InitialConditions": [
+      {"PrimitiveName": "R1", "IsSet": true, "AngleUnits": "deg", "CoordPosition": )" +
+                               json(crank) + "}]}");
+  model->connect("Start", "CrankHinge");
+  EXPECT_NEAR(simulate(*model).last("Input.Angle"), crank, 1e-6);
 }
 
 TEST(Trim, KeepsAQuaternionOfUnitLength) {

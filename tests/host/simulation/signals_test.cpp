@@ -26,6 +26,7 @@ TEST(Signals, ColumnsFollowTheFileWhateverOrderTheMachineKeeps) {
 }
 
 TEST(Signals, AForceMayReadAnotherMachineLaterInTheFile) {
+  const Console noEnvironmentWarning;
   const Table table = simulate(pushedBy("2 * Lead.CoordPosition")
                                    .body("Leader", 1, diagonal(1, 1, 1), {0, 0, 0})
                                    .joint("Track", kGround, "Leader", {0, 0, 0}, {prismatic("P1", kX)})

@@ -76,6 +76,14 @@ TEST(Simulation, AStepEndsJustPastAnEventAndTheNextOnesAreShort) {
   }
 }
 
+TEST(Simulation, ASlidingJointLocksAlthoughItsFrictionFlipsWithinAStep) {
+  for (const std::string method : {R"("rel_tol": 1e-3, "abs_tol": 1e-3)", R"("method": "rk4", "step": 0.03)"}) {
+    const Table table = simulate(sticking("0").start("Shove", "Rail", "P1", 0, 0.11).solver(method));
+    EXPECT_EQ(table.last("X.Velocity"), 0);
+    EXPECT_NEAR(table.last("X.CoordPosition"), 0.11 * 0.11 / (2 * 0.25), 1e-9);
+  }
+}
+
 TEST(Simulation, ARunThatBreaksDownSaysWhen) {
   EXPECT_THAT(runFailure(pushedBy("1 / (0.55 - t)^3")), HasSubstr("shrunk to nothing at t = 0.549"));
   EXPECT_THAT(runFailure(pushedBy("sqrt(0.25 - t)").solver(R"("method": "rk4", "step": 0.1)")),
