@@ -1,0 +1,170 @@
+// Building the engine's state: the choice of dimension, the drawn geometry, and running out of memory.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "dynacore/dynacore2d/plane_projection.h"
+#include "dynacore/dynacore_common/setup/methods.h"
+#include "tests/dynacore/compiled_machine.h"
+#include "tests/support/joint_kinds.h"
+
+namespace dynacore {
+namespace {
+
+using namespace test;
+using ::testing::HasSubstr;
+
+constexpr Vec kSkew{1, 2, 2};
+constexpr Vec kAcrossSkew{2, -2, 1};
+
+/// A body on the joint "Joint", whose ends lie `span` apart.
+Diagram jointed(const std::vector<test::Primitive>& list, const Vec& span = {}, const std::string& className = "Joint") {
+  Diagram d;
+  d.body("Body", 1, diagonal(1, 1, 1), {1, 0, 0}).edge("Joint", className, kGround, "Body", {}, span, primitives(list));
+  return d;
+}
+
+/// A body that is free in the x-y plane, and held by the block "Held".
+Diagram held(const std::string& className, const std::string& members, const Vec& anchor = {},
+             const std::string& anchorFrame = "") {
+  Diagram d = jointed({prismatic("P1", kX), prismatic("P2", kY), revolute("R1", kZ)});
+  d.body("Post", 1, diagonal(1, 1, 1), {}).joint("Weld", kGround, "Post", {}, {weld()}).block("Held", className, members);
+  return d.connect(d.port("Body", {}), "Held.B").connect(d.port("Post", anchor, anchorFrame), "Held.F");
+}
+
+Diagram twoHinges(const Vec& secondAxis) {
+  return jointed({revolute("R1", kSkew)})
+      .body("Tip", 1, diagonal(1, 1, 1), {})
+      .joint("Elbow", "Body", "Tip", {1, 1, 0}, {revolute("R1", secondAxis)});
+}
+
+TEST(Dimension, IsThePlaneExactlyWhenAllMotionStaysInOne) {
+  const std::string flatCurve = R"("Xbreaks": [0, 1, 2], "Ybreaks": [0, 1, 0])";
+  const std::string twistedCurve = R"("Xbreaks": [0, 1, 2, 3], "Ybreaks": [0, 1, 4, 9], "Zbreaks": [0, 1, 8, 27])";
+  const std::string wholeModel = "This model is a 3D model, but 3D simulation is disabled.";
+  const auto blockNamed = [](const std::string& name) { return "m/" + name + ". This block is configured for 3D"; };
+  const struct {
+    const char* name;
+    Diagram diagram;
+    std::string refusal;  ///< with the plane alone allowed; empty for a planar machine
+  } cases[] = {
+      {"weld", jointed({weld()})},
+      {"one skew line", jointed({prismatic("P1", kSkew)})},
+      {"slide across a hinge", jointed({revolute("R1", kSkew), prismatic("P1", kAcrossSkew)})},
+      {"opposed hinges", twoHinges({-1, -2, -2})},
+      {"flat curve", held("PointCurve", flatCurve)},
+      {"level distance", held("DistanceDriver", "", {2, 0, 0})},
+      {"crossed hinges", twoHinges(kZ), wholeModel},
+      {"raised distance", held("DistanceDriver", "", {2, 0, 1}), wholeModel},
+      {"normal driver", held("LinearDriver", R"("GlobalCoordinate": "Z")"), wholeModel},
+      {"slide along a hinge", jointed({revolute("R1", kZ), prismatic("P1", kZ)}), blockNamed("Joint")},
+      {"universal", jointed({revolute("R1", kX), revolute("R2", kY)}), blockNamed("Joint")},
+      {"ball", jointed({spherical()}), blockNamed("Joint")},
+      {"screw", jointed({revolute("R1", kZ)}, {}, "ScrewJoint"), blockNamed("Joint")},
+      {"twisted curve", held("PointCurve", twistedCurve), blockNamed("Held")},
+      {"tilted curve", held("PointCurve", flatCurve, {}, R"("Orientation": [30, 0, 0])"), blockNamed("Held")},
+  };
+  for (const auto& [name, diagram, refusal] : cases) {
+    SCOPED_TRACE(name);
+    if (!refusal.empty()) {
+      EXPECT_THAT(runFailure(Diagram(diagram).environment(R"("Dimensionality": "2D Only")")), HasSubstr(refusal));
+    }
+
+    CompiledMachine machine(diagram);
+    machine.mechanism.echoSimulationDimension = true;
+    const Console console;
+    const Mechanism& mechanism = machine.build();
+    EXPECT_EQ(console.text, std::string("Simulation running in ") + (refusal.empty() ? '2' : '3') + " dimensions.\n");
+    ASSERT_EQ(mechanism.coordTransform != nullptr, refusal.empty());
+    if (!refusal.empty()) continue;
+    const Matrix3& rotation = mechanism.coordTransform->rotation;
+    const Matrix3 error = rotation * transposed(rotation) - Matrix3::identity();
+    for (const Vector3& column : error.columns) EXPECT_LT(norm(column), 1e-14);
+  }
+}
+
+TEST(DrawnGeometry, ThatIsSingularOrOpenIsRefused) {
+  const auto slides = [](const Vec& second) { return std::vector{prismatic("P1", kX), prismatic("P2", second)}; };
+  const std::string aligned = "Prismatic axes in this joint are aligned, within tolerance.";
+  const std::string open = "Coordinate systems attached to this joint must lie on the prismatic axis";
+  const std::pair<Diagram, std::string> cases[] = {
+      {jointed(slides({-1, 0, 0})), aligned},
+      {jointed(slides({1, 1e-5, 0})), aligned},
+      {jointed({prismatic("P1", kX), prismatic("P2", kY), prismatic("P3", {1, 1, 0})}), aligned},
+      {jointed(slides({1, 1, 0}), {1, 2, 0.002}), open},
+      {jointed({revolute("R1", kZ)}, {0.002, 0, 0}), open},
+      {jointed({revolute("R1", kZ), revolute("R2", kZ)}), "Revolute axes in this joint are aligned"},
+      {jointed({revolute("R1", kZ)}, {0.002, 0, 1}, "ScrewJoint"), "Coordinate systems connected to this screw joint"},
+      {jointed({revolute("R1", kZ), revolute("R2", kZ)}, kZ, "MasslessRR"), "The two revolute axes in this revolute-"},
+      {jointed({revolute("R1", kZ), spherical()}, kZ, "MasslessRS"), "Revolute axis of this revolute-spherical"},
+      {jointed({spherical("S1"), spherical("S2")}, {}, "MasslessSS"), "Coordinate systems connected to this spherical-"},
+  };
+  for (const auto& [diagram, message] : cases) {
+    EXPECT_THAT(runFailure(diagram), HasSubstr("Error originates in Mechanical block m/Joint. " + message));
+  }
+}
+
+/// Counts the blocks that are out, and fails once after `successes` allocations.
+struct FailingAllocator {
+  static inline int successes = 0;
+  static inline int outstanding = 0;
+
+  static void* allocate(size_t count, size_t size) {
+    if (successes-- == 0) return nullptr;
+    ++outstanding;
+    return std::calloc(count, size);
+  }
+  static void release(void* block) {
+    --outstanding;
+    std::free(block);
+  }
+  static constexpr MechanismAllocator kPair{allocate, release};
+};
+
+TEST(SetUp, SurvivesALackOfMemoryAtEveryAllocation) {
+  Diagram tiltedLoop = twoHinges(kSkew);
+  tiltedLoop.joint("Closure", "Tip", kGround, {2, 0, 0}, {revolute("R1", kSkew), prismatic("P1", kAcrossSkew)});
+  for (const Diagram& diagram : {tiltedLoop, carriedLoad(jointKinds().back(), true)}) {
+    CompiledMachine machine(diagram);
+    Mechanism& mechanism = machine.mechanism;
+    mechanism.allocator = &FailingAllocator::kPair;
+
+    int failures = 0;
+    for (FailingAllocator::successes = 0; createEngineMechanism(&mechanism); FailingAllocator::successes = ++failures) {
+      ASSERT_THAT(getErrorMsg()->message, HasSubstr("Insufficient memory for data structure allocation.")) << failures;
+      ASSERT_EQ(FailingAllocator::outstanding, 0) << failures;
+      ASSERT_FALSE(mechanism.engineData);
+    }
+    EXPECT_GT(failures, 20);
+
+    // The failed attempts have left the geometry whole: the drawn pose still closes the loop.
+    mechanism.methods->positionSweepMethod(mechanism);
+    EXPECT_NO_THROW(mechanism.methods->assemblyCheckMethod(mechanism));
+    destroyEngineMechanism(&mechanism);
+    EXPECT_EQ(FailingAllocator::outstanding, 0);
+  }
+}
+
+TEST(Methods, HaveDistinctIdentifiersAndReportAMissingDimension) {
+  std::set<std::string> texts;
+  for (int identifier = 0; identifier < kMethodIdentifierCount; ++identifier) {
+    texts.insert(methodIdentifierText(identifier));
+    EXPECT_THAT(methodIdentifierText(identifier), ::testing::MatchesRegex("mech_[A-Za-z0-9_]{22}"));
+  }
+  EXPECT_EQ(texts.size(), kMethodIdentifierCount);
+  EXPECT_EQ(methodIdentifier(Method::ricatti, false), methodIdentifier(Method::ricatti, true) + 1);
+
+  CompiledMachine machine(pendulum());
+  Mechanism& planar = machine.build();
+  const Console console;
+  MechanismMethodTable::Step slot;
+  MethodInstaller{planar}(slot, Method::scaleQuaternions, [](Mechanism&) { FAIL(); });
+  slot(planar);
+  EXPECT_THAT(console.text, HasSubstr("mech_scaleQuaternions_VID != mech_UNKNOWN_METHOD_ID"));
+  EXPECT_THAT(console.text, HasSubstr("mech_method_table: UNKNOWN_METHOD called"));
+  EXPECT_EQ(planar.table[mech_UNKNOWN_METHOD_ID], 1);
+}
+
+}  // namespace
+}  // namespace dynacore
