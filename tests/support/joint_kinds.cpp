@@ -22,10 +22,10 @@ JointKind JointKind::turnedRound() const {
   return turned;
 }
 
-const std::vector<JointKind>& jointKinds() {
+std::vector<JointKind> primitiveJointKinds() {
   const Primitive p1 = prismatic("P1", kU), p2 = prismatic("P2", kY), p3 = prismatic("P3", kW);
   const Primitive r1 = revolute("R1", kU), r2 = revolute("R2", kV), r3 = revolute("R3", kW);
-  static const std::vector<JointKind> kinds = {
+  return {
       {"Weld", {weld()}},
       {"Revolute", {r1}},
       {"Prismatic", {p1}, {0.2, 0.2, -0.1}},
@@ -36,11 +36,15 @@ const std::vector<JointKind>& jointKinds() {
       {"SlidesThenBall", {p1, p2, p3, spherical()}, kLink},
       {"BallBetweenSlides", {p1, spherical(), p2}, {0.2, 0.7, -0.1}},
       {"Screw", {r1}, {0.2, 0.2, -0.1}, ofClass("ScrewJoint") + R"(, "Pitch": 3)"},
-      {"RevoluteRevolute", {r1, r3}, kLink, ofClass("MasslessRR")},
-      {"RevoluteSpherical", {r2, spherical()}, kLink, ofClass("MasslessRS")},
+  };
+}
+
+std::vector<JointKind> connectorKinds() {
+  return {
+      {"RevoluteRevolute", {revolute("R1", kU), revolute("R2", kW)}, kLink, ofClass("MasslessRR")},
+      {"RevoluteSpherical", {revolute("R1", kV), spherical()}, kLink, ofClass("MasslessRS")},
       {"SphericalSpherical", {spherical("S1"), spherical("S2")}, kLink, ofClass("MasslessSS")},
   };
-  return kinds;
 }
 
 Diagram carriedLoad(const JointKind& kind, bool reversed) {

@@ -19,7 +19,10 @@ struct JointKind {
   friend std::ostream& operator<<(std::ostream& out, const JointKind& kind) { return out << kind.name; }
 };
 
-const std::vector<JointKind>& jointKinds();
+/// The general joints and the screw, which take sensors and actuators.
+std::vector<JointKind> primitiveJointKinds();
+/// The massless connectors, which do not.
+std::vector<JointKind> connectorKinds();
 
 /// The body "Carrier" on a ball joint, and the body "Load" on it through the joint "Joint". Both are lopsided, and the
 /// frames at the joint's ends are tilted. With `reversed` the load is the joint's base.

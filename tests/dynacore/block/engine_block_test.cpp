@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <numerion/interpreter.h>
+
 #include "common/records/binding.h"
 #include "host/simulation/engine.h"
 #include "tests/support/run.h"
@@ -77,11 +79,10 @@ TEST(EngineBlock, ListsTheMethodsOfACodeBuildAndForgetsTheBuildAfterwards) {
     compilation.bench.simulationMode = SimulationMode::kCodeGeneration;
     compilation.bench.codeGenKind = CodeGenKind::kProgram;
     host::Engine engine(compilation);
-    Mechanism& mechanism = mechanismOf(*model);
     host::EngineBlock& kinematic = engine.machines()[0]->kinematic;
-    const auto generate = std::exchange(mechanism.codeGenCallback, nullptr);
+    const InScopedFunction noFolder("mech_cg_setup",
+                                    [](const InCall& call) { call.setResult(nyCreateDoubleMatrix(0, 0)); });
     kinematic.call(&BlockCallbacks::blkCGW);
-    mechanism.codeGenCallback = generate;
 
     const std::vector<CodeGenSetting>& settings = kinematic.bench.codeGenSettings;
     ASSERT_EQ(settings.size(), 6);

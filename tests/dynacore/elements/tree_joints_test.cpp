@@ -108,10 +108,16 @@ TEST_P(TreeJoint, VelocitiesAreTheRatesOfThePose) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, TreeJoint, ::testing::Combine(::testing::ValuesIn(test::jointKinds()), ::testing::Bool()),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Reversed" : "");
-                         });
+auto bothWays(const std::vector<test::JointKind>& kinds) {
+  return ::testing::Combine(::testing::ValuesIn(kinds), ::testing::Bool());
+}
+
+std::string nameOf(const ::testing::TestParamInfo<TreeJoint::ParamType>& info) {
+  return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Reversed" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Primitives, TreeJoint, bothWays(test::primitiveJointKinds()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Connectors, TreeJoint, bothWays(test::connectorKinds()), nameOf);
 
 }  // namespace
 }  // namespace dynacore

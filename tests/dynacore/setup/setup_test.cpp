@@ -125,7 +125,7 @@ struct FailingAllocator {
 TEST(SetUp, SurvivesALackOfMemoryAtEveryAllocation) {
   Diagram tiltedLoop = twoHinges(kSkew);
   tiltedLoop.joint("Closure", "Tip", kGround, {2, 0, 0}, {revolute("R1", kSkew), prismatic("P1", kAcrossSkew)});
-  for (const Diagram& diagram : {tiltedLoop, carriedLoad(jointKinds().back(), true)}) {
+  for (const Diagram& diagram : {tiltedLoop, carriedLoad(connectorKinds().back(), true)}) {
     CompiledMachine machine(diagram);
     Mechanism& mechanism = machine.mechanism;
     mechanism.allocator = &FailingAllocator::kPair;

@@ -15,31 +15,41 @@ class EitherEnd : public ::testing::TestWithParam<JointKind> {};
 // Seen from the other end, the order of the primitives and the sign of each coordinate change, and the sides swap.
 TEST_P(EitherEnd, MayBeTheBase) {
   const JointKind& kind = GetParam();
-  const bool connector = kind.members.find("Massless") != std::string::npos;
   const auto run = [&](bool reversed) {
     const double sign = reversed ? -1 : 1;
     Diagram d = carriedLoad(reversed ? kind.turnedRound() : kind, reversed);
-    d.senseBody("Probe", "Load", {1, 0, 0.5}, kBodyOutputs);
+    d.solver(R"("stop": 0.5)").senseBody("Probe", "Load", {1, 0, 0.5}, kBodyOutputs);
 
     const Primitive& first = kind.primitives.front();
     const Primitive& last = kind.primitives.back();
-    if (!connector && first.axis != Vec{}) {
+    if (first.axis != Vec{}) {
       d.start("Start", "Joint", first.name, sign * 0.3, sign * -0.7)
           .actuate("Push", "Joint", first.name, "force", {json(sign) + " * 2 * cos(3 * t)"});
     }
-    if (!connector && last.axis != Vec{} && last.name != first.name) {
+    if (last.axis != Vec{} && last.name != first.name) {
       const std::string factor = json(sign * 0.2);
       d.actuate("Drive", "Joint", last.name, "motion", {factor + "*sin(t)", factor + "*cos(t)", factor + "*-sin(t)"});
     }
     const std::string side = std::string(R"("ReactionSensedSide": )") + (reversed ? R"("Base")" : R"("Follower")");
     d.senseJoint("OnLoad", "Joint", first.name, kReactions, side + R"(, "ReactionReferenceFrame": "Local")");
-    return simulate(d.solver(R"("stop": 0.5)"));
+    return simulate(d);
   };
   EXPECT_LT(largestDifference(run(false), run(true)), 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Joints, EitherEnd, ::testing::ValuesIn(jointKinds()),
+INSTANTIATE_TEST_SUITE_P(Joints, EitherEnd, ::testing::ValuesIn(primitiveJointKinds()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(ReversedConnector, MovesLikeTheSameOneCut) {
+  for (const JointKind& kind : connectorKinds()) {
+    Diagram d = carriedLoad(kind, true);
+    d.solver(R"("stop": 0.5)").senseBody("Probe", "Load", {1, 0, 0.5}, kBodyOutputs);
+    const Table inTree = simulate(d);
+    d.set("Joint", R"("CutJoint": true)")
+        .joint("Free", kGround, "Load", {}, {prismatic("P1", kX), prismatic("P2", kY), prismatic("P3", kZ), spherical()});
+    EXPECT_LT(largestDifference(inTree, simulate(d)), 1e-6) << kind;
+  }
+}
 
 /// A point of a plane that is skew to all three axes and misses the origin.
 Vec inPlane(double u, double v) { return {(2 * u - v + 2) / 3, (2 * u + 2 * v - 1) / 3, (-u + 2 * v + 2) / 3}; }
