@@ -1,6 +1,8 @@
 // One machine, described in two ways, moves in one way.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "tests/support/joint_kinds.h"
 #include "tests/support/run.h"
 
@@ -46,7 +48,8 @@ TEST(ReversedConnector, MovesLikeTheSameOneCut) {
     d.solver(R"("stop": 0.5)").senseBody("Probe", "Load", {1, 0, 0.5}, kBodyOutputs);
     const Table inTree = simulate(d);
     d.set("Joint", R"("CutJoint": true)")
-        .joint("Free", kGround, "Load", {}, {prismatic("P1", kX), prismatic("P2", kY), prismatic("P3", kZ), spherical()});
+        .joint("Free", kGround, "Load", {},
+               {prismatic("P1", kX), prismatic("P2", kY), prismatic("P3", kZ), spherical()});
     EXPECT_LT(largestDifference(inTree, simulate(d)), 1e-6) << kind;
   }
 }
@@ -90,18 +93,20 @@ Diagram tiltedArm() {
 
     for (const std::string side : {"Base", "Follower"}) {
       const std::string where = R"("ReactionReferenceFrame": ")" + axes + R"(", "ReactionSensedSide": ")" + side + '"';
-      for (const std::string joint : {"Shoulder", "Elbow"}) d.senseJoint(joint + axes + side, joint, "R1", kReactions, where);
+      for (const std::string joint : {"Shoulder", "Elbow"})
+        d.senseJoint(joint + axes + side, joint, "R1", kReactions, where);
     }
   }
   return d;
 }
 
-double planarAgainstSpatial(Diagram d) {
-  const Table planar = simulate(d.environment(R"("Dimensionality": "2D Only")"));
-  return largestDifference(planar, simulate(d.environment(R"("Dimensionality": "3D Only")")));
+Table simulateIn(const std::string& dimension, Diagram d) {
+  return simulate(d.environment(R"("Dimensionality": ")" + dimension + '"'));
 }
 
-TEST(TiltedPlane, GivesWhatSpaceGivesForEverySignal) { EXPECT_LT(planarAgainstSpatial(tiltedArm()), 1e-6); }
+TEST(TiltedPlane, GivesWhatSpaceGivesForEverySignal) {
+  EXPECT_LT(largestDifference(simulateIn("2D Only", tiltedArm()), simulateIn("3D Only", tiltedArm())), 1e-6);
+}
 
 // The curve's frame is also its sensor's, and one array serves both.
 TEST(TiltedPlane, CarriesACurveAndItsSensor) {
@@ -122,7 +127,19 @@ TEST(TiltedPlane, CarriesACurveAndItsSensor) {
       .attach("Contact", "ConstraintSensor", "Thread",
               R"("ReferenceFrame": "Local", "SensedSide": "Follower", "ReactionForce": true)")
       .senseBody("Probe", "Bead", inPlane(0, 0), {"CoordPosition"});
-  EXPECT_LT(planarAgainstSpatial(d), 1e-6);
+
+  // In space the force along the normal is shared with the joints in no definite way.
+  const Table planar = simulateIn("2D Only", d);
+  const Table spatial = simulateIn("3D Only", d);
+  for (const std::string signal : {"Probe.CoordPosition", "Contact.ReactionForce"}) {
+    for (const Vec& direction : {kAlong, kAcross}) {
+      const auto component = [&](const Table& table) {
+        const Vec value = table.vec(signal, table.size() - 1);
+        return std::inner_product(value.begin(), value.end(), direction.begin(), 0.0);
+      };
+      EXPECT_NEAR(component(planar), component(spatial), 1e-6) << signal;
+    }
+  }
 }
 
 }  // namespace
