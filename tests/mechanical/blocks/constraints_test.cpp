@@ -167,8 +167,9 @@ TEST(Gear, CoaxialityIsJudgedInWorld) {
     EXPECT_EQ(gear.nWalk1 > 0, gear.foundHolonomicWalkPath);
     return gear.foundHolonomicWalkPath;
   };
-  const auto framesFromCentre = R"("WorkingFrames": [{"Name": "CS1", "Position": [0, 0, 0], "PositionReference": "CG"},
-                                                     {"Name": "CS2", "Position": [0, 0, 0], "PositionReference": "CG"}])";
+  const std::string framesFromCentre = R"("WorkingFrames": [
+      {"Name": "CS1", "Position": [0, 0, 0], "PositionReference": "CG"},
+      {"Name": "CS2", "Position": [0, 0, 0], "PositionReference": "CG"}])";
   EXPECT_TRUE(isHolonomic(gearPairWithIdler({0.4, 0, 0.2}).set("Idler", framesFromCentre)));
   EXPECT_TRUE(isHolonomic(gearPairWithIdler({0.7 - 0.3, 0, 0})));  // apart by rounding alone
   EXPECT_FALSE(isHolonomic(gearPairWithIdler({0.5, 0, 0})));
