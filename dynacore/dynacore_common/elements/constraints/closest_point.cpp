@@ -106,7 +106,8 @@ double closestCurvePoint(const Curve& curve, const Vector3& x, double start) {
   Iterate best(frame, x, z);
   if (best.size == 0) return start;
 
-  TrustRegion region{norm(z) > 0 ? 2 * norm(z) : 2};
+  // The region takes in the whole curve at first: z is all but zero at its start, however far the point has gone.
+  TrustRegion region{2 * std::max(norm(z), 1.0)};
   bool hasMoved = false;
   for (int evaluations = 1; evaluations < kMaxEvaluations; ++evaluations) {
     // Try a step.

@@ -24,17 +24,15 @@ constexpr char kNoNormalMessage[] =
 Curve::Curve(const Constraint& constraint, CurveState& state)
     : engine_(engineOf<PointCurveConstraintEngine>(constraint)), blockName_(constraint.blockName), state_(state) {}
 
-double Curve::wrappedOrChecked(double s) const {
-  if (s >= -kCurveEndSlack && s <= 1 + kCurveEndSlack) return s;
-  if (std::isfinite(s) && engine_.periodic) return s - std::trunc(s) + (s < 0 ? 1 : 0);
-  if (std::isfinite(s) && engine_.canExtrapolate) return s;
-  throw setErrorMsg(kFallenOffMessage, {blockName_});
+void Curve::checkReach(double s) const {
+  const bool endless = engine_.periodic || engine_.canExtrapolate;
+  if (endless ? !std::isfinite(s) : !isWithinEnds(s)) throw setErrorMsg(kFallenOffMessage, {blockName_});
 }
 
 std::array<Vector3, 3> Curve::evaluateSpline(double s) const {
   // Find the piece. The two at the ends also serve beyond them.
   const qvSpline& spline = *engine_.curve;
-  s = wrappedOrChecked(s);
+  if (engine_.periodic && !isWithinEnds(s)) s -= std::floor(s);
   int& piece = state_.segment;
   while (piece + 1 < spline.pieces && s > spline.breaks[piece + 1]) ++piece;
   while (piece > 0 && s < spline.breaks[piece]) --piece;

@@ -11,6 +11,8 @@ namespace dynacore {
 /// A parameter this far beyond an end is still on the curve: rounding must not push a point off an end that it sits on.
 inline constexpr double kCurveEndSlack = 1e-9;
 
+inline bool isWithinEnds(double s) { return s >= -kCurveEndSlack && s <= 1 + kCurveEndSlack; }
+
 /// The curve at one parameter. The rates are derivatives by the parameter.
 struct CurveFrame {
   Rated<Vector3> point;
@@ -24,8 +26,8 @@ struct CurveState {
   Vector3 reference;  ///< the first normal is reference × tangent
 };
 
-/// The curve of one constraint. Where it is singular, or beyond the ends of a curve that is neither closed nor
-/// extendable, its methods throw.
+/// The curve of one constraint. Beyond its ends a closed curve repeats, and any other goes on as its end pieces do.
+/// Where it is singular its methods throw.
 class Curve {
  public:
   Curve(const Constraint& constraint, CurveState& state);
@@ -35,13 +37,16 @@ class Curve {
   Vector3 direction(double s) const;
   CurveFrame frame(double s) const;
 
+  /// Throws when a point at s has fallen off.
+  void checkReach(double s) const;
+
   /// The first of the breaks that are nearest to x.
   double initialCurveParameter(const Vector3& x) const;
 
  private:
   /// The point and its first two derivatives.
   std::array<Vector3, 3> evaluateSpline(double s) const;
-  double wrappedOrChecked(double s) const;
+  
   void checkDirection(const Vector3& direction) const;
 
   const PointCurveConstraintEngine& engine_;

@@ -36,8 +36,7 @@ void switchRows(Constraint& constraint) {
     data.curve.reference = referenceAxisFor(data.tangentX);
     constraint.equation->rowsChanged = true;
   }
-  const double s = data.curveParameter;
-  if (engineOf<Engine>(constraint).canExtrapolate && (s < -kCurveEndSlack || s > 1 + kCurveEndSlack)) {
+  if (engineOf<Engine>(constraint).canExtrapolate && !isWithinEnds(data.curveParameter)) {
     data.offCurve = true;
     constraint.equation->rowsChanged = true;
   }
@@ -52,6 +51,7 @@ void findContact(Constraint& constraint, bool isMajorTimeStep) {
 
   const Vector3 point = transposeTimes(axes, embed(Sides<Dim>(constraint).separation().value));
   data.curveParameter = closestCurvePoint(curve, point, data.curveParameter);
+  curve.checkReach(data.curveParameter);
   data.tangentX = normalised(curve.direction(data.curveParameter))[0];
   constraint.locate->r2 += axes * curve.point(data.curveParameter);
   if (isMajorTimeStep) switchRows<Dim>(constraint);

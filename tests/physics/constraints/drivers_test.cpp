@@ -1,0 +1,52 @@
+// The parallel constraint, and what the drivers refuse.
+#include <gmock/gmock.h>
+
+#include "tests/physics/analyses/linkages.h"
+
+namespace test {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+/// The pendulum with a constraint "Tie" between its tip and a ground at `anchor`.
+Diagram tied(const std::string& className, const Vec& anchor, const std::string& members = "") {
+  return pendulum().edge("Tie", className, kGround, "Rod", anchor, {1, 0, 0}, members);
+}
+
+Diagram driven(Diagram d, const std::string& signal) {
+  return d.attach("Input", "ConstraintActuator", "Tie", R"("Signal": )" + signal);
+}
+
+TEST(Drivers, WithoutAnInputHoldTheDrawnPoseAndCarryTheLoad) {
+  struct Case {
+    Diagram diagram;
+    const char* column;  ///< it carries half the weight, or that times the rod's length of 1
+  };
+  const Case cases[] = {{tied("DistanceDriver", {1, 2, 0}), "Load.ReactionForce[1]"},
+                        {tied("LinearDriver", {3, 2, 0}, R"("GlobalCoordinate": "Y")"), "Load.ReactionForce[1]"},
+                        {tied("AngleDriver", {0, 0, 0}), "Load.ReactionMoment[2]"},
+                        {tied("ParallelConstraint", {0, 0, 0}, R"("Axis": [1, 1, 0])"), "Load.ReactionMoment[2]"}};
+  for (Case c : cases) {
+    c.diagram.settings(R"("WarnOnRedundantConstraints": false)")
+        .attach("Load", "ConstraintSensor", "Tie", R"("ReactionMoment": true, "ReactionForce": true, "SensedSide": "Follower")");
+    for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
+      const Table table = simulate(c.diagram.environment(R"("Dimensionality": ")" + dimensions + '"'));
+      EXPECT_NEAR(table.last("Swing.Angle"), 0, 1e-10);
+      EXPECT_NEAR(table.last(c.column), kGravity / 2, 1e-9);
+    }
+  }
+}
+
+TEST(Drivers, ThatAskForTheImpossibleAreNamed) {
+  const std::pair<Diagram, const char*> cases[] = {
+      {tied("AngleDriver", {0, 0, 0}, R"("RightAxis": [-1, 0, 0])"), "The two body axes in this angle driver are aligned"},
+      {driven(tied("AngleDriver", {0, 0, 0}), "[-1.5707963267948966, 0, 0]"), "The two axes in this angle driver are aligned"},
+      {driven(tied("DistanceDriver", {1, 2, 0}), "[-2.1, 0, 0]"), "Distance between two CS origins cannot be negative"},
+      {driven(tied("DistanceDriver", {1, 2, 0}), "[5, 0, 0]"), "A constraint has been violated"},
+      {driven(tied("AngleDriver", {0, 0, 0}), "[0, 0, 0]").edge("Stay", "DistanceDriver", kGround, "Rod", {1, 2, 0}, {1, 0, 0}), "Motion is overdetermined by redundant driver(s)"}};
+  for (const auto& [diagram, message] : cases) EXPECT_THAT(runFailure(diagram), AllOf(HasSubstr(message), HasSubstr("m/Tie")));
+}
+
+}  // namespace
+}  // namespace test
