@@ -6,7 +6,7 @@
 
 namespace dynacore {
 
-/// JointKinematics::privateData of a general joint, and the base of the other kinds'.
+/// JointKinematics::privateData of a general joint, and the base of a connector's.
 struct GeneralJointData : PrimitiveJointData {
   /// The frames that a spherical primitive joins, on the inboard and the outboard body; the second is transposed.
   Matrix3 inboardFrame;

@@ -23,7 +23,8 @@ bool outputBodyPoses(Mechanism& mechanism) {
   VisualizationHooks& hooks = *mechanism.visualizationHooks;
   int target = 0;
   for (const auto [joint, body] : movingLinks(mechanism)) {
-    Vector3 position = joint.data->referencePoint() + body.data->centreOfMass;
+    // The compiled centre of mass: added masses do not move what is drawn.
+    Vector3 position = joint.data->referencePoint() + joint.data->rotation * vectorOf(body.compile->pos_0);
     Matrix3 rotation = joint.data->rotation;
     if (isPlanar(mechanism)) {
       const Matrix3 intoPlane = matrixOf(body.compile->transform2D);
