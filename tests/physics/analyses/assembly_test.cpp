@@ -78,7 +78,7 @@ TEST(Redundancy, ADoorOnTwoSkewHingesSwingsAsOnOne) {
 
 TEST(Redundancy, WarnsOfASingularStart) {
   Linkage d({{"A", {0, 0, 0}}, {"B", {1, 0, 0}}, {"C", {2.5, 0, 0}}, {"D", {1.5, 0, 0}}}, "C");
-  d.solver(R"("stop": 0)").settings(R"("WarnOnUnstableNumberOfConstraints": true)");
+  d.solver(R"("stop": 0)").settings(R"("WarnOnSingularInitialAssembly": true)");
   const Console console;
   simulate(d);
   EXPECT_EQ(console.text,

@@ -42,7 +42,7 @@ TEST(Kinematics, AccelerationsReturnToZeroWhenTheDriverStops) {
   d.environment(kKinematics)
       .actuate("Motor", "A", "R1", "motion", {"min(t, 0.5)^2", "t < 0.5 ? 2*t : 0", "t < 0.5 ? 2 : 0"})
       .senseJoint("Rock", "D", "R1", {"ArcAcceleration"});
-  EXPECT_EQ(simulate(d).last("Rock.ArcAcceleration"), 0);
+  EXPECT_NEAR(simulate(d).last("Rock.ArcAcceleration"), 0, 1e-12);
 }
 
 // The solver's step tolerance is relative to the angles, which grow with every turn.

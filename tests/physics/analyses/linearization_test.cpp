@@ -74,18 +74,18 @@ TEST(Linearization, ALoopRespondsLikeItsEquivalentPendulumWhereverItIsCut) {
   }
 }
 
-// A rolling row binds only rates, and here it depends on the position: the wheel rolls along its own, turning axis.
+// The row binds only rates, but depends on the position: a cart carries a bar whose tip may not move along x.
 TEST(Linearization, DependentRatesFollowAPerturbedPosition) {
   Diagram d;
-  d.environment(R"("Gravity": [0, 0, 0])")
-      .body("Skate", 1, diagonal(1, 1, 1), {0, 0, 0})
-      .joint("Ice", kGround, "Skate", {0, 0, 0}, {prismatic("P1", kX), prismatic("P2", kY), revolute("R1", kZ)})
-      .edge("Blade", "ConstantVelocity", kGround, "Skate", {}, {},
-            R"("Coef_V_Follower": [0, 1, 0], "Csys_V_Follower": "Follower")")
-      .start("Push", "Ice", "P1", 0, 3);
+  d.body("Bar", 1, diagonal(1, 1, 1), {0, 0, 0})
+      .joint("Cart", kGround, "Bar", {0, 0, 0}, {prismatic("P1", kX), revolute("R1", kZ)})
+      .edge("Grip", "ConstantVelocity", kGround, "Bar", {}, {0, 1, 0}, R"("Coef_V_Follower": [1, 0, 0])")
+      .start("Start", "Cart", "R1", 0.5, 3);
 
-  // The states are x, y, the heading and their rates.
-  EXPECT_NEAR(linearized(d).a[1][2], 3, kTolerance);
+  // The states are x, θ and their rates; dx/dt = cos θ dθ/dt.
+  const Rows a = linearized(d).a;
+  EXPECT_NEAR(a[0][1], -3 * std::sin(0.5), kTolerance);
+  EXPECT_NEAR(a[0][3], std::cos(0.5), kTolerance);
 }
 
 TEST(Linearization, MotionInputsMoveTheDependentCoordinates) {

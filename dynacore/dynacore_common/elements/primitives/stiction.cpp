@@ -10,6 +10,10 @@ using enum StictionMode;
 /// How many locking thresholds of speed make a primitive count as sliding.
 constexpr double kSlidingThresholds = 5;
 
+/// A primitive that breaks away in a loop which another lock still holds has no acceleration but rounding, of either
+/// sign. If that locked it again, the two would take turns without end.
+constexpr double kAccelerationNoise = 1e-9;
+
 /// One record of the event block's input.
 struct FrictionBand {
   double test = 0;
@@ -66,8 +70,8 @@ bool hasStopped(const PrimitiveElement& element, const Primitive& primitive, dou
   switch (primitive.mode) {
     case SlidingForward: return element.velocities[primitive.velocity] <= restSpeed;
     case SlidingBackward: return element.velocities[primitive.velocity] >= -restSpeed;
-    case BreakingForward: return element.accelerations[primitive.velocity] < 0;
-    case BreakingBackward: return element.accelerations[primitive.velocity] > 0;
+    case BreakingForward: return element.accelerations[primitive.velocity] < -kAccelerationNoise;
+    case BreakingBackward: return element.accelerations[primitive.velocity] > kAccelerationNoise;
     default: return false;
   }
 }
