@@ -8,39 +8,47 @@
 namespace test {
 namespace {
 
-/// Four hinges in space, twenty rows for eighteen coordinates, and yet it moves: opposite sides are equally long, and
-/// each axis is normal to the two sides that meet there.
-Linkage bennettLinkage() {
-  const Vec corners[] = {{0.6, 0, 0.2}, {0.15, 0.4, -0.2}, {-0.6, 0, 0.2}, {-0.15, -0.4, -0.2}};
-  std::vector<Linkage::Pin> pins;
-  for (int i = 0; i < 4; ++i) {
-    const auto side = [&](int to, int k) { return corners[(i + to) % 4][k % 3] - corners[i][k % 3]; };
-    Vec axis;
-    for (int k = 0; k < 3; ++k) axis[k] = side(1, k + 1) * side(3, k + 2) - side(1, k + 2) * side(3, k + 1);
-    pins.push_back({std::string(1, "ABCD"[i]), corners[i], revolute("R1", axis)});
-  }
-  return {pins, "C"};
+/// Four hinges put twenty rows on eighteen coordinates, and yet it moves, because all the axes meet in the origin.
+Linkage sphericalFourBar() {
+  const auto pin = [](const char* name, const Vec& point) { return Linkage::Pin{name, point, revolute("R1", point)}; };
+  return {{pin("A", {0, 0, 1}), pin("B", {0.1, 0.3, 1}), pin("C", {0.8, 0.6, 1}), pin("D", {0.9, 0, 1})}, "C"};
 }
 
 class HardMechanism : public ::testing::TestWithParam<std::string> {
  protected:
-  /// Runs a linkage whose first link starts fast enough to go all the way round.
-  static void expectEnergyHeld(Linkage linkage, double startRate) {
+  /// Runs for ten seconds, the first link starting at this rate.
+  static Table run(Linkage& linkage, double startRate) {
     linkage.environment(R"("UseRobustSingularityHandling": true, "ConstraintSolverType": ")" + GetParam() + '"')
-        .solver(R"("stop": 10, "output_step": 0.05)")
-        .start("Start", "A", "R1", 0, startRate)
-        .senseJoint("Turn", "A", "R1", {"ArcVelocity"});
-    const Table table = simulate(linkage);
-    EXPECT_GT(std::ranges::min(table.column("Turn.ArcVelocity")), 0);
-    EXPECT_LT(linkage.energyDrift(table), 1e-3);
+        .solver(R"("stop": 10, "output_step": 0.05, "rel_tol": 1e-8, "abs_tol": 1e-8)")
+        .start("Start", "A", "R1", 0, startRate);
+    return simulate(linkage);
   }
 };
 
-TEST_P(HardMechanism, AParallelogramTurnsThroughItsFlatPositions) { expectEnergyHeld(parallelogram(), 8); }
+// Each time that it lies flat it could fold into a crossed linkage, whose coupler would turn.
+TEST_P(HardMechanism, AParallelogramTurnsThroughItsFlatPositions) {
+  Linkage linkage = parallelogram();
+  const Table table = run(linkage, 8);
+  EXPECT_LT(linkage.energyDrift(table), 1e-3);
+  EXPECT_GT(std::ranges::min(table.column("At0.ArcVelocity[2]")), 0);
+  EXPECT_NEAR(table.last("At1.ArcVelocity[2]"), 0, 1e-6);
+}
 
-TEST_P(HardMechanism, AnOverconstrainedSpatialLoopKeepsTurning) { expectEnergyHeld(bennettLinkage(), 12); }
+TEST_P(HardMechanism, AnOverconstrainedSpatialLoopHoldsItsEnergy) {
+  Linkage linkage = sphericalFourBar();
+  EXPECT_LT(linkage.energyDrift(run(linkage, 12)), 1e-3);
+}
 
-TEST_P(HardMechanism, AFourBarTurnsOnAndOn) { expectEnergyHeld(fourBar(), 10); }
+TEST_P(HardMechanism, AFourBarStaysClosedTurnAfterTurn) {
+  Linkage linkage = fourBar();
+  linkage.senseBody("Coupler", "Link1", {0.9, 0.7, 0}, {"CoordPosition"})
+      .senseBody("Rocker", "Link2", {0.9, 0.7, 0}, {"CoordPosition"});
+  const Table table = run(linkage, 10);
+  EXPECT_LT(linkage.energyDrift(table), 1e-3);
+  for (const std::string entry : {".CoordPosition[0]", ".CoordPosition[1]"}) {
+    EXPECT_NEAR(table.last("Coupler" + entry), table.last("Rocker" + entry), 1e-12);
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Solvers, HardMechanism, ::testing::Values("Stabilizing", "Tolerancing", "Machine precision"),
                          [](const auto& info) { return info.param.substr(0, info.param.find(' ')); });

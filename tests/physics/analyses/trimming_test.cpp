@@ -27,15 +27,15 @@ TEST(Trimming, ABallJointHangsFromABeadAtTheBottomOfItsWire) {
   for (const bool reversed : {false, true}) {
     Diagram d;
     d.body("Bead", 1, diagonal(1, 1, 1), {-0.5, 0.25, 0})
-        .body("Bob", 1, diagonal(0.1, 0.1, 0.1), {-0.2, -0.95, 0.4})
+        .body("Bob", 1, diagonal(0.1, 0.1, 0.1), {-0.47, -0.95, 0.04})
         .joint("Plane", kGround, "Bead", {-0.5, 0.25, 0}, {prismatic("P1", kX), prismatic("P2", kY)})
         .joint("Ball", reversed ? "Bob" : "Bead", reversed ? "Bead" : "Bob", {-0.5, 0.25, 0}, {spherical()})
         .edge("Wire", "PointCurve", "Bead", kGround, {-0.5, 0.25, 0}, {0, 0, 0},
               R"("Xbreaks": [-1, -0.5, 0, 0.5, 1], "Ybreaks": [1, 0.25, 0, 0.25, 1])")
-        .senseBody("At", "Bob", {-0.2, -0.95, 0.4}, {"CoordPosition"})
+        .senseBody("At", "Bob", {-0.47, -0.95, 0.04}, {"CoordPosition"})
         .senseJoint("Turn", "Ball", "S", {"Quaternion"});
     const Vec centre = trimmed(d).vec("At.CoordPosition", 0);
-    EXPECT_LT(std::hypot(centre[0], centre[1] + 1.3, centre[2]), 1e-7) << reversed;
+    EXPECT_LT(std::hypot(centre[0], centre[1] + std::hypot(1.2, 0.05), centre[2]), 1e-7) << reversed;
   }
 }
 
