@@ -21,7 +21,7 @@ void computeWeldJointPositionParameters(Joint& joint) { joint.data->rotation = i
 void computeWeldJointVelocityParameters(Joint& /*joint*/) {}
 
 template <int Dim>
-void computeRevoluteJointPositionParameters(Joint& joint) {
+[[gnu::flatten]] void computeRevoluteJointPositionParameters(Joint& joint) {
   const Vector3& axis = onlyPrimitive(joint).axis;
   joint.data->rotation = turned<Dim>(inboardRotation(joint), axis, joint.data->positions[0]);
   joint.algebra->motionSubspace[0].angular = Dim == 3 ? inboardRotation(joint) * axis : axis;
@@ -68,7 +68,7 @@ void computeSphericalJointVelocityParameters(Joint& joint) {
 // ---- Joints of several ----
 
 template <int Dim>
-void computeCompoundJointPositionParameters(Joint& joint) {
+[[gnu::flatten]] void computeCompoundJointPositionParameters(Joint& joint) {
   Primitives& primitives = dataOf<GeneralJointData>(joint).primitives;
   Matrix3 rotation = inboardRotation(joint);
   for (Primitive& primitive : primitives.list) rotation = rotationAfter<Dim>(joint, primitive, rotation);
@@ -95,7 +95,8 @@ void initGeneralJoint(Joint& joint, const Mechanism& mechanism) {
     const Matrix3 inboard = matrixOf(engine.inboardT);
     const Matrix3 outboard = matrixOf(engine.outboardT);
     const Matrix3 relative = transposed(inboard) * outboard;
-    startQuaternion(joint, inboard, outboard, transformToQuaternion(joint.isReversed ? transposed(relative) : relative));
+    startQuaternion(joint, inboard, outboard,
+                    transformToQuaternion(joint.isReversed ? transposed(relative) : relative));
   }
   applyInitialConditions(PrimitiveElement(joint), engine.icposition, engine.icvelocity);
   setPrismaticOffsets(primitives, vectorOf(joint.rel_0), joint.blockName);
@@ -135,18 +136,18 @@ template <int Dim>
 void setGeneralJointMethods(Joint& joint, const MethodInstaller& install) {
   using enum Method;
   installParameterMethods<Dim>(joint, install);
-  installStateMethods(joint, install,
-                      {extractGeneralJointPositionState, extractGeneralJointVelocityState, putGeneralJointPositionState,
-                       putGeneralJointVelocityState, putGeneralJointPositionDerivatives,
-                       putGeneralJointVelocityDerivatives});
+  installStateMethods(
+      joint, install,
+      {extractGeneralJointPositionState, extractGeneralJointVelocityState, putGeneralJointPositionState,
+       putGeneralJointVelocityState, putGeneralJointPositionDerivatives, putGeneralJointVelocityDerivatives});
   installCoordinateMethods(joint, install,
                            {loadGeneralJointArray, setupGeneralJointMotionArrays, correctGeneralJointMotionArrays,
                             updateGeneralJointMotionArrays, releaseGeneralJointMotionDrivers});
-  installPrimitiveMethods(joint, install,
-                          {generalJointKinematicInputs, generalJointKinematicOutputs, generalJointDynamicInputs,
-                           generalJointDynamicOutputs, generalJointEventInputs, generalJointLinked,
-                           generalJointZeroCrossingFunction, updateGeneralJointModeVector, unlockGeneralJointAxes,
-                           setupGeneralJointInitialState, haveGeneralJointMotionDrivers, generalJointIcActuated});
+  installPrimitiveMethods(
+      joint, install,
+      {generalJointKinematicInputs, generalJointKinematicOutputs, generalJointDynamicInputs, generalJointDynamicOutputs,
+       generalJointEventInputs, generalJointLinked, generalJointZeroCrossingFunction, updateGeneralJointModeVector,
+       unlockGeneralJointAxes, setupGeneralJointInitialState, haveGeneralJointMotionDrivers, generalJointIcActuated});
   if (joint.data->hasQuaternion()) {
     installQuaternionMethods(
         joint, install,

@@ -46,7 +46,7 @@ double largestTerm(const Load<3>& load, const Motion<3>& motion) {
 /// Plain: Y = J and W = 1. Mass-weighted: each joint yields to the load on its way, which leaves Y with
 /// Y D⁻¹ Yᵀ = J M⁻¹ Jᵀ, so that no outward sweep is needed.
 template <int Dim, bool MassWeighted>
-void normalMatrix(Mechanism& mechanism, double* out, Rows rows) {
+[[gnu::flatten]] void normalMatrix(Mechanism& mechanism, double* out, Rows rows) {
   const int m = countRows(mechanism, rows);
   double* Y = mechanism.kdata->rowLoads.data();
   std::fill_n(Y, m * numberFreeVelocities(mechanism), 0.0);

@@ -47,7 +47,7 @@ double rowProduct(const Constraint& constraint, const Load<3>& block1, const Loa
 }  // namespace
 
 template <int Dim>
-void setVelocityConstraint(Mechanism& mechanism) {
+[[gnu::flatten]] void setVelocityConstraint(Mechanism& mechanism) {
   for (Constraint& constraint : constraints(mechanism)) {
     constraint.methods->velocityEquations(constraint);
     carryBlocks<Dim>(constraint);
@@ -55,7 +55,7 @@ void setVelocityConstraint(Mechanism& mechanism) {
 }
 
 template <int Dim>
-void setAccelerationConstraints(Mechanism& mechanism) {
+[[gnu::flatten]] void setAccelerationConstraints(Mechanism& mechanism) {
   for (Constraint& constraint : constraints(mechanism)) {
     constraint.methods->accelerationEquations(constraint);
     carryBlocks<Dim>(constraint);

@@ -59,7 +59,7 @@ void computeJointLoads(Mechanism& mechanism) {
 }  // namespace
 
 template <int Dim>
-void acceleration(Mechanism& mechanism, bool withReactions) {
+[[gnu::flatten]] void acceleration(Mechanism& mechanism, bool withReactions) {
   // Inward: each subtree's load, with the accelerations that are known beforehand.
   const auto absorb = [](Link link, const Load<Dim>& outboard) {
     const Joint& joint = link.joint;
@@ -92,7 +92,7 @@ void acceleration(Mechanism& mechanism, bool withReactions) {
 }
 
 template <int Dim>
-void respondToBiasForces(Mechanism& mechanism) {
+[[gnu::flatten]] void respondToBiasForces(Mechanism& mechanism) {
   const auto absorb = [](Link link, const Load<Dim>& outboard) {
     yieldToLoad(link.joint, outboard + inDim<Dim>(link.joint.algebra->biasForce), nullptr);
   };

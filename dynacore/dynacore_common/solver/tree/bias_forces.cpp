@@ -5,7 +5,7 @@
 namespace dynacore {
 
 template <int Dim>
-void dynamicSweep(Mechanism& mechanism) {
+[[gnu::flatten]] void dynamicSweep(Mechanism& mechanism) {
   for (const auto [joint, carried] : movingLinks(mechanism)) {
     JointAlgebra& algebra = *joint.algebra;
     BodyData& body = *carried.data;
@@ -32,7 +32,7 @@ void dynamicSweep(Mechanism& mechanism) {
 }
 
 template <int Dim>
-void external(Mechanism& mechanism) {
+[[gnu::flatten]] void external(Mechanism& mechanism) {
   const Vector3 gravity = vectorOf(mechanism.data->gravity);
   for (const auto [joint, body] : movingLinks(mechanism)) {
     Load<3>& biasForce = joint.algebra->biasForce;

@@ -17,7 +17,7 @@ using JointMatrix = decltype(JointAlgebra::jointInverse);
 }
 
 /// Replaces the n x n matrix in `jointInverse` by its inverse.
-void invertJointInertia(const Joint& joint, int n, const MachineData& settings) {
+[[gnu::noinline]] void invertJointInertia(const Joint& joint, int n, const MachineData& settings) {
   JointMatrix& matrix = joint.algebra->jointInverse;
   JointMatrix factor = matrix;
   VelocityArray work, tau;
@@ -47,7 +47,7 @@ void invertJointInertia(const Joint& joint, int n, const MachineData& settings) 
 }  // namespace
 
 template <int Dim>
-void ricatti(Mechanism& mechanism) {
+[[gnu::flatten]] void ricatti(Mechanism& mechanism) {
   // A subtree's inertia I is its first body's and what the joints on that body pass on.
   const auto absorb = [&](Link link, SpatialInertia<Dim> inertia) {
     const Joint& joint = link.joint;

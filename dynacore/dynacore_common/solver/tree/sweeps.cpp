@@ -5,7 +5,7 @@
 namespace dynacore {
 
 template <int Dim>
-void positionSweep(Mechanism& mechanism) {
+[[gnu::flatten]] void positionSweep(Mechanism& mechanism) {
   walkBaseToTip(mechanism, [](Link link) {
     Joint& joint = link.joint;
     JointKinematics& own = *joint.data;
@@ -32,7 +32,7 @@ void positionSweep(Mechanism& mechanism) {
 }
 
 template <int Dim>
-void velocitySweep(Mechanism& mechanism) {
+[[gnu::flatten]] void velocitySweep(Mechanism& mechanism) {
   walkBaseToTip(mechanism, [](Link link) {
     Joint& joint = link.joint;
     JointAlgebra& algebra = *joint.algebra;

@@ -1,4 +1,7 @@
 // The two directions in which every recursion walks the tree. Both leave out the world, which never moves.
+//
+// The methods that run at every evaluation are marked `gnu::flatten`: with a walk, its steps and their small kernels
+// all inlined, the values stay in registers.
 #pragma once
 
 #include "dynacore/dynacore_common/records/method_tables.h"
