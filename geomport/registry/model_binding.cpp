@@ -20,7 +20,7 @@ class property_binder {
   void operator()(std::string* /*sample*/) {
     bind<std::string*>(
         StringType::getType(), [](const std::string* text) { return *text; },
-        [](geomport_base&, std::string* text, std::string value) { *text = std::move(value); });
+        [](geomport_base&, std::string* text, const std::string& value) { *text = value; });
   }
 
   void operator()(std::span<double> sample) {
@@ -83,7 +83,7 @@ class property_binder {
     const auto member_of = entry_.member_of;
     binder_.property(
         std::string(entry_.name), type, [=](geomport_base& holder) { return get(std::get<Member>(member_of(holder))); },
-        [=](geomport_base& holder, auto value) { set(holder, std::get<Member>(member_of(holder)), std::move(value)); });
+        [=](geomport_base& holder, const auto& value) { set(holder, std::get<Member>(member_of(holder)), value); });
   }
 
   /// "add_" + the list's name appends a default object and returns it.

@@ -82,7 +82,7 @@ xml_token xml_scanner::next() {
 size_t xml_scanner::declaration_length() {
   if (!rest_.starts_with("<!") && !rest_.starts_with("<?")) return 0;
   if (!line_end_ || line_end_ < rest_.data()) line_end_ = rest_.data() + std::min(rest_.find('\n'), rest_.size());
-  const std::string_view line(rest_.data(), line_end_);
+  const std::string_view line = rest_.substr(0, line_end_ - rest_.data());
 
   // A comment ends at its first closing mark, any other declaration at the last one of the line.
   if (line.starts_with("<!--")) {

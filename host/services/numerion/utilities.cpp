@@ -16,7 +16,9 @@ int foldCase(char character) {
 }  // namespace
 
 void* hqCalloc(size_t count, size_t size) {
-  if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) return nullptr;
+  const bool fails = allocationsBeforeFailure == 0;
+  if (allocationsBeforeFailure >= 0) --allocationsBeforeFailure;
+  if (fails) return nullptr;
   return count == 0 || size == 0 ? std::calloc(1, 1) : std::calloc(count, size);
 }
 
