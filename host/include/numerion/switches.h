@@ -15,6 +15,3 @@ bool svRegisterFeature(std::string_view name, int initialValue, InFunction handl
 
 /// The value of a switch, which may be a set of bits; 0 for an unknown name.
 int svIsFeatureEnabled(std::string_view name);
-
-/// Stores the value of a registered switch without calling its handler, and returns the old value.
-int svSetFeature(std::string_view name, int value);

@@ -40,8 +40,6 @@ int svIsFeatureEnabled(std::string_view name) {
   return found == switches().end() ? 0 : found->second.value;
 }
 
-int svSetFeature(std::string_view name, int value) { return std::exchange(findSwitch(name).value, value); }
-
 void host::builtins::feature(const InCall& call) {
   Switch& entry = findSwitch(call.text(0));
   if (entry.handler) {
