@@ -53,10 +53,10 @@ enum class GeometryCase { Skew, Coplanar, ParallelAxes, Axis1AlongLink, Axis2Alo
 
 struct RevoluteRevoluteConstraintData : ConstraintData {
   GeometryCase geometryCase = GeometryCase::Skew;
-  double cosine1 = 0;  ///< between the first axis and the link
-  double cosine2 = 0;  ///< between the second axis and the link
-  double cosine3 = 0;  ///< between the axes
-  double volume = 0;   ///< of the axes and the link's direction
+  double cosine1 = 0;          ///< between the first axis and the link
+  double cosine2 = 0;          ///< between the second axis and the link
+  double cosine3 = 0;          ///< between the axes
+  double volume = 0;           ///< of the axes and the link's direction
   Normals alignedAxisNormals;  ///< of the axis that is parallel to something else
 };
 
@@ -115,7 +115,10 @@ void createSphericalSphericalEngineConstraint(Constraint& constraint, Mechanism&
 
   using enum Method;
   const MethodInstaller install(mechanism);
-  installEquations<SphericalSpherical>(*constraint.methods, install, {testSphericalSphericalEquations, sphericalSphericalConstraintPositionEquations, sphericalSphericalConstraintVelocityEquations, sphericalSphericalConstraintAccelerationEquations});
+  installEquations<SphericalSpherical>(
+      *constraint.methods, install,
+      {testSphericalSphericalEquations, sphericalSphericalConstraintPositionEquations,
+       sphericalSphericalConstraintVelocityEquations, sphericalSphericalConstraintAccelerationEquations});
   installReactionOutputs<3, Engine>(constraint, install, sphericalSphericalConstraintDynamicOutputs);
 }
 
@@ -129,7 +132,10 @@ void createRevoluteSphericalEngineConstraint(Constraint& constraint, Mechanism& 
 
   using enum Method;
   const MethodInstaller install(mechanism);
-  installEquations<RevoluteSpherical>(*constraint.methods, install, {testRevoluteSphericalEquations, revoluteSphericalConstraintPositionEquations, revoluteSphericalConstraintVelocityEquations, revoluteSphericalConstraintAccelerationEquations});
+  installEquations<RevoluteSpherical>(
+      *constraint.methods, install,
+      {testRevoluteSphericalEquations, revoluteSphericalConstraintPositionEquations,
+       revoluteSphericalConstraintVelocityEquations, revoluteSphericalConstraintAccelerationEquations});
   installReactionOutputs<3, Engine>(constraint, install, revoluteSphericalConstraintDynamicOutputs);
 }
 
@@ -152,7 +158,10 @@ void createRevoluteRevoluteEngineConstraint(Constraint& constraint, Mechanism& m
 
   using enum Method;
   const MethodInstaller install(mechanism);
-  installEquations<RevoluteRevolute>(*constraint.methods, install, {testRevoluteRevoluteEquations, revoluteRevoluteConstraintPositionEquations, revoluteRevoluteConstraintVelocityEquations, revoluteRevoluteConstraintAccelerationEquations});
+  installEquations<RevoluteRevolute>(
+      *constraint.methods, install,
+      {testRevoluteRevoluteEquations, revoluteRevoluteConstraintPositionEquations,
+       revoluteRevoluteConstraintVelocityEquations, revoluteRevoluteConstraintAccelerationEquations});
   installReactionOutputs<3, Engine>(constraint, install, revoluteRevoluteConstraintDynamicOutputs);
 }
 

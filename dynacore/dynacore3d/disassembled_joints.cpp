@@ -1,5 +1,6 @@
-// Joints whose two sides are drawn apart, each with its own axis. While the initial assembly brings them together, their
-// angular rows give way to whole angles between the axes, which tell aligned from opposed and keep a slope far from both.
+// Joints whose two sides are drawn apart, each with its own axis. While the initial assembly brings them together,
+// their angular rows give way to whole angles between the axes, which tell aligned from opposed and keep a slope far
+// from both.
 #include <numbers>
 
 #include "dynacore/dynacore_common/elements/constraints/creators.h"
@@ -34,7 +35,8 @@ bool isAssembling(const Constraint& constraint) {
 
 /// Minus the angle between an axis of the base, whose normals are given, and one of the follower. The slopes have no
 /// rates, as nothing accelerates during the assembly.
-Measure<3> assemblyAngle(const Sides<3>& sides, const Vector3& baseAxis, const Normals& normals, const Vector3& followerAxis) {
+Measure<3> assemblyAngle(const Sides<3>& sides, const Vector3& baseAxis, const Normals& normals,
+                         const Vector3& followerAxis) {
   const Vector3 axis = sides.onFollower(followerAxis).vector.value;
   const Vector3 first = sides.onBase(normals[0]).vector.value;
   const Vector3 second = sides.onBase(normals[1]).vector.value;
@@ -64,7 +66,8 @@ void writeAlignment(const Constraint& constraint, RowWriter<P>& rows) {
 struct Spherical {
   template <Pass P>
   static void write(Constraint& constraint, RowWriter<P>& rows) {
-    rows.lengths(components(Sides<3>(constraint).separation()), engineOf<DisassembledSphConstraintEngine>(constraint).scale);
+    rows.lengths(components(Sides<3>(constraint).separation()),
+                 engineOf<DisassembledSphConstraintEngine>(constraint).scale);
   }
 };
 
@@ -79,7 +82,8 @@ struct Revolute {
 struct Cylindric {
   template <Pass P>
   static void write(Constraint& constraint, RowWriter<P>& rows) {
-    rows.lengths(offsetsAcross(Sides<3>(constraint), jointData(constraint).normals1), engineOf<Engine>(constraint).scale);
+    rows.lengths(offsetsAcross(Sides<3>(constraint), jointData(constraint).normals1),
+                 engineOf<Engine>(constraint).scale);
     writeAlignment(constraint, rows);
   }
 };
@@ -146,8 +150,8 @@ void togglePrismaticAssembly(Constraint& constraint, bool on) {
 
 /// Creates a kind that has axes.
 template <class Kind>
-void createJoint(Constraint& constraint, Mechanism& mechanism, int rowCount, const EquationNames& names, Method toggleName,
-                 void (*toggle)(Constraint&, bool) = toggleAssembly) {
+void createJoint(Constraint& constraint, Mechanism& mechanism, int rowCount, const EquationNames& names,
+                 Method toggleName, void (*toggle)(Constraint&, bool) = toggleAssembly) {
   auto& data = createConstraintData<DisassembledConstraintData>(constraint, mechanism, rowCount);
   data.normals1 = axisNormals(drawnAxis(constraint, 0));
   data.normals2 = axisNormals(drawnAxis(constraint, 1));
@@ -161,27 +165,45 @@ void createJoint(Constraint& constraint, Mechanism& mechanism, int rowCount, con
 void createDisassembledSphericalEngineConstraint(Constraint& constraint, Mechanism& mechanism) {
   using enum Method;
   createConstraintData<ConstraintData>(constraint, mechanism, 3);
-  installEquations<Spherical>(*constraint.methods, MethodInstaller(mechanism), {testDisassembledSphericalEquations, disassembledSphericalConstraintPositionEquations, disassembledSphericalConstraintVelocityEquations, disassembledSphericalConstraintAccelerationEquations});
+  installEquations<Spherical>(
+      *constraint.methods, MethodInstaller(mechanism),
+      {testDisassembledSphericalEquations, disassembledSphericalConstraintPositionEquations,
+       disassembledSphericalConstraintVelocityEquations, disassembledSphericalConstraintAccelerationEquations});
 }
 
 void createDisassembledRevoluteEngineConstraint(Constraint& constraint, Mechanism& mechanism) {
   using enum Method;
-  createJoint<Revolute>(constraint, mechanism, 5, {testDisassembledRevoluteEquations, disassembledRevoluteConstraintPositionEquations, disassembledRevoluteConstraintVelocityEquations, disassembledRevoluteConstraintAccelerationEquations}, toggleDisassembledRevoluteIcEquations);
+  createJoint<Revolute>(
+      constraint, mechanism, 5,
+      {testDisassembledRevoluteEquations, disassembledRevoluteConstraintPositionEquations,
+       disassembledRevoluteConstraintVelocityEquations, disassembledRevoluteConstraintAccelerationEquations},
+      toggleDisassembledRevoluteIcEquations);
 }
 
 void createDisassembledCylindricEngineConstraint(Constraint& constraint, Mechanism& mechanism) {
   using enum Method;
-  createJoint<Cylindric>(constraint, mechanism, 4, {testDisassembledCylindricEquations, disassembledCylindricConstraintPositionEquations, disassembledCylindricConstraintVelocityEquations, disassembledCylindricConstraintAccelerationEquations}, toggleDisassembledCylindricIcEquations);
+  createJoint<Cylindric>(
+      constraint, mechanism, 4,
+      {testDisassembledCylindricEquations, disassembledCylindricConstraintPositionEquations,
+       disassembledCylindricConstraintVelocityEquations, disassembledCylindricConstraintAccelerationEquations},
+      toggleDisassembledCylindricIcEquations);
 }
 
 void createDisassembledPrismaticEngineConstraint(Constraint& constraint, Mechanism& mechanism) {
   using enum Method;
-  createJoint<Prismatic>(constraint, mechanism, 5, {testDisassembledPrismaticEquations, disassembledPrismaticConstraintPositionEquations, disassembledPrismaticConstraintVelocityEquations, disassembledPrismaticConstraintAccelerationEquations}, toggleDisassembledPrismaticIcEquations, togglePrismaticAssembly);
+  createJoint<Prismatic>(
+      constraint, mechanism, 5,
+      {testDisassembledPrismaticEquations, disassembledPrismaticConstraintPositionEquations,
+       disassembledPrismaticConstraintVelocityEquations, disassembledPrismaticConstraintAccelerationEquations},
+      toggleDisassembledPrismaticIcEquations, togglePrismaticAssembly);
 }
 
 void createDisassembledWeldEngineConstraint(Constraint& constraint, Mechanism& mechanism) {
   using enum Method;
-  createJoint<Weld>(constraint, mechanism, 6, {testDisassembledWeldEquations, disassembledWeldConstraintPositionEquations, disassembledWeldConstraintVelocityEquations, disassembledWeldConstraintAccelerationEquations}, toggleDisassembledWeldIcEquations);
+  createJoint<Weld>(constraint, mechanism, 6,
+                    {testDisassembledWeldEquations, disassembledWeldConstraintPositionEquations,
+                     disassembledWeldConstraintVelocityEquations, disassembledWeldConstraintAccelerationEquations},
+                    toggleDisassembledWeldIcEquations);
 }
 
 }  // namespace dynacore

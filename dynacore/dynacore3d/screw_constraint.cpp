@@ -102,9 +102,13 @@ void installMethods(Constraint& constraint, const MethodInstaller& install) {
   using enum Method;
   ConstraintMethodTable& methods = *constraint.methods;
   install(methods.positionParameters, twistAngleParameters, measureAngle);
-  install(methods.velocityParameters, twistAngularVelocityParameters, measureRate<&JointAlgebra::bodyTwist, &PrimitiveConstraintData::velocityCoordinates>);
-  install(methods.accelerationParameters, twistAngularAccelerationParameters, measureRate<&JointAlgebra::bodyAcceleration, &PrimitiveConstraintData::accelerationCoordinates>);
-  installEquations<Screw>(methods, install, {testScrewEquations, screwConstraintPositionEquations, screwConstraintVelocityEquations, screwConstraintAccelerationEquations});
+  install(methods.velocityParameters, twistAngularVelocityParameters,
+          measureRate<&JointAlgebra::bodyTwist, &PrimitiveConstraintData::velocityCoordinates>);
+  install(methods.accelerationParameters, twistAngularAccelerationParameters,
+          measureRate<&JointAlgebra::bodyAcceleration, &PrimitiveConstraintData::accelerationCoordinates>);
+  installEquations<Screw>(methods, install,
+                          {testScrewEquations, screwConstraintPositionEquations, screwConstraintVelocityEquations,
+                           screwConstraintAccelerationEquations});
   install(methods.updateDrivingInfo, updateScrewConstraintDrivingInfo, updateDrivingInfo);
   install(methods.toggleIcEquations, toggleScrewConstraintIcEquations, toggleIcEquations<ScrewJointEngine>);
 

@@ -20,7 +20,10 @@ using ::testing::HasSubstr;
 class CutJoint : public Rig {
  public:
   CutJoint(int dimensions, std::string kinds, const std::string& uses, std::vector<Vector3> drawnAxes = {})
-      : Rig(dimensions), order(std::move(kinds)), engine(compile<GeneralJointEngine>(CONSTRAINT_GENERAL)), axes_(std::move(drawnAxes)) {
+      : Rig(dimensions),
+        order(std::move(kinds)),
+        engine(compile<GeneralJointEngine>(CONSTRAINT_GENERAL)),
+        axes_(std::move(drawnAxes)) {
     const int n = static_cast<int>(order.size());
     auto& types = keep(std::vector<int32_t>());
     auto& powered = keep(std::vector<int32_t>());
@@ -60,7 +63,9 @@ class CutJoint : public Rig {
   }
 
   PrimitiveConstraintData& data() const { return dataOf<PrimitiveConstraintData>(constraint); }
-  bool slidesBetweenTurns() const { return order.find('P', order.find('R')) < order.rfind('R') && order.find('R') != std::string::npos; }
+  bool slidesBetweenTurns() const {
+    return order.find('P', order.find('R')) < order.rfind('R') && order.find('R') != std::string::npos;
+  }
 
   const std::string order;
   GeneralJointEngine& engine;
@@ -71,7 +76,8 @@ class CutJoint : public Rig {
   /// Askew, but for three revolute axes, which must form a triad.
   Vector3 defaultAxis(int i) const {
     const auto ordinal = static_cast<int>(std::count(order.begin(), order.begin() + i, order[i]));
-    if (order[i] == 'P') return planar ? direction(ordinal) : normalised(Matrix3::identity().columns[ordinal] + 0.2 * direction(i));
+    if (order[i] == 'P')
+      return planar ? direction(ordinal) : normalised(Matrix3::identity().columns[ordinal] + 0.2 * direction(i));
     if (std::ranges::count(order, 'R') < 3) return turnAxis(i + ordinal % 2 * 7);
     return axisAngleToRotation(direction(3), 0.8).columns[ordinal];
   }
@@ -83,7 +89,8 @@ class CutJoint : public Rig {
 template <class Check>
 void forEveryOrder(Check check) {
   for (const int dimensions : {2, 3}) {
-    const std::vector<std::string> turns = dimensions == 2 ? std::vector<std::string>{"", "R"} : std::vector<std::string>{"", "R", "RR", "RRR", "S"};
+    const std::vector<std::string> turns =
+        dimensions == 2 ? std::vector<std::string>{"", "R"} : std::vector<std::string>{"", "R", "RR", "RRR", "S"};
     for (const std::string& turn : turns) {
       for (int slides = 0; slides <= dimensions; ++slides) {
         std::string order = turn.empty() && slides == 0 ? "W" : std::string(slides, 'P') + turn;
@@ -146,7 +153,7 @@ TEST(CutGeneralJoint, HasConsistentDerivativesAwayFromItsConstraint) {
     // The frame of a slide between two turns is defined only while the orientations are right.
     joint.follower = [&](double t) {
       const Pose astray = joint.chainEnd(t).moved(wave(7)(t) * joint.direction(7));
- return joint.slidesBetweenTurns() ? astray : astray.turned(joint.turnAxis(8), 0.3 * wave(8)(t));
+      return joint.slidesBetweenTurns() ? astray : astray.turned(joint.turnAxis(8), 0.3 * wave(8)(t));
     };
     joint.expectConsistentDerivatives();
   });
@@ -216,7 +223,10 @@ TEST(CutGeneralJoint, ReportsSingularGeometry) {
       {"RRR", {x, y, -z}, Matrix3::identity(), "must form a right-handed triad"},
       {"PP", {x, -x}, Matrix3::identity(), "Reconfigure prismatic axes to be not aligned"},
       {"RR", {x, -x}, Matrix3::identity(), "Revolute axes in this joint are aligned"},
-      {"PRP", {x, y, z}, quarterTurnAboutY, "Prismatic axes in this joint are aligned, within tolerance. Motion is singular. Consider"},
+      {"PRP",
+       {x, y, z},
+       quarterTurnAboutY,
+       "Prismatic axes in this joint are aligned, within tolerance. Motion is singular. Consider"},
       {"R", {x}, Matrix3{{-y, x, z}}, "Unable to compute rotation angle of this revolute joint"},
       {"RR", {x, z}, quarterTurnAboutY, "Unable to compute rotation angle of a revolute joint in this block"},
       {"PPPRRR", {x, y, z, x, y, z}, quarterTurnAboutY, "Unable to compute rotation angles of this joint"},
@@ -245,11 +255,19 @@ TEST(CutGeneralJoint, WithSixUnusedFreedomsHasNoSingularPose) {
 /// A screw that has made several turns.
 class CutScrew : public Rig {
  public:
-  CutScrew(double pitch, PoweredCode powered, double turns) : Rig(3), angle([=](double t) { return 2 * pi * turns + wave(1)(t); }) {
-    compile<ScrewJointEngine>(CONSTRAINT_SCREW) = {.scale = 1.7, .pitch = number(pitch), .axis = axes({direction(1)}), .poweredList = powered, .icpoweredList = POWERED_FREE, .inputScaling1 = array(Vector3{1, 1, 1})};
+  CutScrew(double pitch, PoweredCode powered, double turns)
+      : Rig(3), angle([=](double t) { return 2 * pi * turns + wave(1)(t); }) {
+    compile<ScrewJointEngine>(CONSTRAINT_SCREW) = {.scale = 1.7,
+                                                   .pitch = number(pitch),
+                                                   .axis = axes({direction(1)}),
+                                                   .poweredList = powered,
+                                                   .icpoweredList = POWERED_FREE,
+                                                   .inputScaling1 = array(Vector3{1, 1, 1})};
     if (powered == POWERED_DRIVEN) drive(angle);
     create(0.3 * direction(1));
-    follower = [=, this](double t) { return base(t).turned(direction(1), angle(t)).moved((0.3 + pitch * angle(t)) * direction(1)); };
+    follower = [=, this](double t) {
+      return base(t).turned(direction(1), angle(t)).moved((0.3 + pitch * angle(t)) * direction(1));
+    };
   }
 
   const Signal angle;

@@ -73,7 +73,10 @@ void Rig::create(const Vector3& span) {
   for (int i = 0; i < 2; ++i) {
     Side& side = sides_[i];
     side.attachment = 0.4 * direction(40 + i);
-    side.joint = {.pos_0 = array(points[i] - side.attachment), .rel_0 = array(Vector3{}), .data = &side.kinematics, .algebra = &side.algebra};
+    side.joint = {.pos_0 = array(points[i] - side.attachment),
+                  .rel_0 = array(Vector3{}),
+                  .data = &side.kinematics,
+                  .algebra = &side.algebra};
   }
   constraint.pos1_0 = array(sides_[0].attachment);
   constraint.pos2_0 = array(sides_[1].attachment);
@@ -85,7 +88,8 @@ void Rig::create(const Vector3& span) {
 Path Rig::tumbling(int seed) const {
   return [=, this](double t) {
     Pose pose;
-    for (int i = seed; i < seed + 3; ++i) pose = pose.moved(wave(i)(t) * direction(i)).turned(turnAxis(i), wave(i + 3)(t));
+    for (int i = seed; i < seed + 3; ++i)
+      pose = pose.moved(wave(i)(t) * direction(i)).turned(turnAxis(i), wave(i + 3)(t));
     return pose;
   };
 }
@@ -126,10 +130,12 @@ void Rig::sweep() {
 }
 
 void Rig::evaluate(double time) {
-  std::vector<double> values;
-  for (const Signal& input : inputs_) values.push_back(input(time));
-  std::vector<const double*> port;
-  for (const double& value : values) port.push_back(&value);
+  std::vector<double> values(inputs_.size());
+  std::vector<const double*> port(inputs_.size());
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    values[i] = inputs_[i](time);
+    port[i] = &values[i];
+  }
   InputCursor in{port.data()};
   constraint.methods->kinematicInputs(constraint, in);
   EXPECT_EQ(in.next, port.data() + port.size());
@@ -182,7 +188,8 @@ void Rig::expectSatisfied(int rowsInUse) {
     for (const ConstraintRow& row : rows()) {
       EXPECT_NE(row.code, RowCode::Unset);
       EXPECT_NEAR(row.residual, 0, 1e-10);
-      EXPECT_NEAR(dot(row.bodyJacobian1, one.bodyTwist) + dot(row.bodyJacobian2, two.bodyTwist), row.velocityRhs, kTolerance);
+      EXPECT_NEAR(dot(row.bodyJacobian1, one.bodyTwist) + dot(row.bodyJacobian2, two.bodyTwist), row.velocityRhs,
+                  kTolerance);
       EXPECT_NEAR(dot(row.bodyJacobian1, one.bodyAcceleration) + dot(row.bodyJacobianRate1, one.bodyTwist) +
                       dot(row.bodyJacobian2, two.bodyAcceleration) + dot(row.bodyJacobianRate2, two.bodyTwist),
                   row.accelerationRhs, kTolerance);

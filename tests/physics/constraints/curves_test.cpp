@@ -16,7 +16,8 @@ constexpr const char* kDimensions[] = {R"("Dimensionality": "Auto-detect")", R"(
 
 /// Adds a bead of 1 kg that slides on "Wire", which the body `carrier` holds at the origin. Left alone it would move in
 /// the x-y plane, or in space.
-Diagram& addBead(Diagram& d, const std::string& carrier, const Vec& at, const std::string& curve, bool inSpace = false) {
+Diagram& addBead(Diagram& d, const std::string& carrier, const Vec& at, const std::string& curve,
+                 bool inSpace = false) {
   std::vector<Primitive> slides{prismatic("P1", kX), prismatic("P2", kY)};
   if (inSpace) slides.push_back(prismatic("P3", kZ));
   return d.body("Bead", 1, diagonal(0.01, 0.01, 0.01), at)
@@ -86,7 +87,8 @@ TEST(PointCurve, ABeadFliesOffTheEndOfAnExtendableWireWhileAnotherLoopStaysClose
     Linkage d = fourBar();
     const Table alone = simulate(d.environment(dimensions));
     d.body("Stand", 1, diagonal(1, 1, 1), {0, 0, 0}).joint("Foot", kGround, "Stand", {0, 0, 0}, {weld()});
-    d.joint("Tie", "Stand", "Link0", {0, 0, 0}, {prismatic("P1", kX), prismatic("P2", kY), revolute("R1", kZ)}, R"("CutJoint": true)");
+    d.joint("Tie", "Stand", "Link0", {0, 0, 0}, {prismatic("P1", kX), prismatic("P2", kY), revolute("R1", kZ)},
+            R"("CutJoint": true)");
     addBead(d, "Stand", {0, 0, 0}, kShelf + R"(, "CanExtrapolate": true)").start("Start", "Slides", "P1", 0, 3);
     const Table table = simulate(d);
     EXPECT_NEAR(table.last("At.CoordPosition[0]"), 3, 1e-8) << dimensions;

@@ -29,7 +29,8 @@ TEST(Drivers, WithoutAnInputHoldTheDrawnPoseAndCarryTheLoad) {
                         {tied("ParallelConstraint", {0, 0, 0}, R"("Axis": [1, 1, 0])"), "Load.ReactionMoment[2]"}};
   for (Case c : cases) {
     c.diagram.settings(R"("WarnOnRedundantConstraints": false)")
-        .attach("Load", "ConstraintSensor", "Tie", R"("ReactionMoment": true, "ReactionForce": true, "SensedSide": "Follower")");
+        .attach("Load", "ConstraintSensor", "Tie",
+                R"("ReactionMoment": true, "ReactionForce": true, "SensedSide": "Follower")");
     for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
       const Table table = simulate(c.diagram.environment(R"("Dimensionality": ")" + dimensions + '"'));
       EXPECT_NEAR(table.last("Swing.Angle"), 0, 1e-10);
@@ -40,12 +41,17 @@ TEST(Drivers, WithoutAnInputHoldTheDrawnPoseAndCarryTheLoad) {
 
 TEST(Drivers, ThatAskForTheImpossibleAreNamed) {
   const std::pair<Diagram, const char*> cases[] = {
-      {tied("AngleDriver", {0, 0, 0}, R"("RightAxis": [-1, 0, 0])"), "The two body axes in this angle driver are aligned"},
-      {driven(tied("AngleDriver", {0, 0, 0}), "[-1.5707963267948966, 0, 0]"), "The two axes in this angle driver are aligned"},
+      {tied("AngleDriver", {0, 0, 0}, R"("RightAxis": [-1, 0, 0])"),
+       "The two body axes in this angle driver are aligned"},
+      {driven(tied("AngleDriver", {0, 0, 0}), "[-1.5707963267948966, 0, 0]"),
+       "The two axes in this angle driver are aligned"},
       {driven(tied("DistanceDriver", {1, 2, 0}), "[-2.1, 0, 0]"), "Distance between two CS origins cannot be negative"},
       {driven(tied("DistanceDriver", {1, 2, 0}), "[5, 0, 0]"), "A constraint has been violated"},
-      {driven(tied("AngleDriver", {0, 0, 0}), "[0, 0, 0]").edge("Stay", "DistanceDriver", kGround, "Rod", {1, 2, 0}, {1, 0, 0}), "Motion is overdetermined by redundant driver(s)"}};
-  for (const auto& [diagram, message] : cases) EXPECT_THAT(runFailure(diagram), AllOf(HasSubstr(message), HasSubstr("m/Tie")));
+      {driven(tied("AngleDriver", {0, 0, 0}), "[0, 0, 0]")
+           .edge("Stay", "DistanceDriver", kGround, "Rod", {1, 2, 0}, {1, 0, 0}),
+       "Motion is overdetermined by redundant driver(s)"}};
+  for (const auto& [diagram, message] : cases)
+    EXPECT_THAT(runFailure(diagram), AllOf(HasSubstr(message), HasSubstr("m/Tie")));
 }
 
 }  // namespace

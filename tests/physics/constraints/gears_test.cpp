@@ -14,7 +14,8 @@ using ::testing::HasSubstr;
 constexpr double kInertia = 0.02;
 
 /// A balanced wheel on the joint "<name>Axle", with the sensor "<name>Turn".
-void addWheel(Diagram& d, const std::string& name, const std::string& carrier, const Vec& centre, const Vec& axis = kZ) {
+void addWheel(Diagram& d, const std::string& name, const std::string& carrier, const Vec& centre,
+              const Vec& axis = kZ) {
   d.body(name, 1, diagonal(kInertia, kInertia, kInertia), centre)
       .joint(name + "Axle", carrier, name, centre, {revolute("R1", axis)})
       .senseJoint(name + "Turn", name + "Axle", "R1", {"Angle", "ArcVelocity"});
@@ -29,7 +30,8 @@ Diagram pair(const Vec& centre, const Vec& axis) {
   Diagram d;
   addWheel(d, "Pinion", kGround, {0, 0, 0});
   addWheel(d, "Wheel", kGround, centre, axis);
-  return d.edge("Mesh", "GearConstraint", "Pinion", "Wheel", {0, 0, 0}, centre, radii(0.1, 0.3)).actuate("Motor", "PinionAxle", "R1", "force", {"0.01"})
+  return d.edge("Mesh", "GearConstraint", "Pinion", "Wheel", {0, 0, 0}, centre, radii(0.1, 0.3))
+      .actuate("Motor", "PinionAxle", "R1", "force", {"0.01"})
       .attach("Tooth", "ConstraintSensor", "Mesh", R"("ReactionForce": true, "SensedSide": "Follower")");
 }
 
@@ -87,7 +89,8 @@ TEST(Gears, ThatCannotMeshAreNamed) {
       {pair({0, 0, 0.3}, kZ).environment(R"("Dimensionality": "3D Only")"), "Both gear axes lie along the line"},
       {pair({0, 0, 0.3}, kX), "The gear axes are mutually perpendicular"},
       {pair({0, 0.4, 0}, kX), "gear constraint block: m/Mesh contact each other are not parallel"}};
-  for (const auto& [diagram, message] : cases) EXPECT_THAT(runFailure(diagram), AllOf(HasSubstr(message), HasSubstr("m/Mesh")));
+  for (const auto& [diagram, message] : cases)
+    EXPECT_THAT(runFailure(diagram), AllOf(HasSubstr(message), HasSubstr("m/Mesh")));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ struct Case {
   Vec span{};  ///< from the base's point to the follower's
   bool planar = false;
 
-/// A massless link takes neither sensors nor actuators.
-bool isLink() const { return std::string_view(className).starts_with("Massless"); }
+  /// A massless link takes neither sensors nor actuators.
+  bool isLink() const { return std::string_view(className).starts_with("Massless"); }
 };
 
 const Case kCases[] = {
@@ -33,7 +33,11 @@ const Case kCases[] = {
     {"RR", {revolute("R1", kSkew), revolute("R2", kOtherSkew)}},
     {"SP", {spherical(), prismatic("P1", kSkew)}},
     {"RPR", {revolute("R1", kSkew), prismatic("P1", kY), revolute("R2", kOtherSkew)}, "Joint", {0, 0.2, 0}},
-    {"PRPRRP", {prismatic("P1", kX), revolute("R1", kY), prismatic("P2", kY), revolute("R2", kZ), revolute("R3", kX), prismatic("P3", kZ)}, "Joint", {0.1, 0.2, 0.1}},
+    {"PRPRRP",
+     {prismatic("P1", kX), revolute("R1", kY), prismatic("P2", kY), revolute("R2", kZ), revolute("R3", kX),
+      prismatic("P3", kZ)},
+     "Joint",
+     {0.1, 0.2, 0.1}},
     {"screw", {revolute("R1", kSkew)}, "ScrewJoint", {0.03, -0.05, 0.08}},
     {"skew RR link", {revolute("R1", kSkew), revolute("R2", kOtherSkew)}, "MasslessRR", {0.4, 0, 0}},
     {"RR link whose axes meet", {revolute("R1", kZ), revolute("R2", {1, 0, 1})}, "MasslessRR", {0.4, 0, 0}},
@@ -41,7 +45,11 @@ const Case kCases[] = {
     {"SS link", {spherical("S1"), spherical("S2")}, "MasslessSS", {0.4, 0, 0}},
     {"planar weld", {weld()}, "Joint", {}, true},
     {"planar R", {revolute("R1", {0, 0, -1})}, "Joint", {}, true},
-    {"planar PRP", {prismatic("P1", kX), revolute("R1", kZ), prismatic("P2", {0.3, 1, 0})}, "Joint", {0.1, 0.2, 0}, true},
+    {"planar PRP",
+     {prismatic("P1", kX), revolute("R1", kZ), prismatic("P2", {0.3, 1, 0})},
+     "Joint",
+     {0.1, 0.2, 0},
+     true},
 };
 
 /// A tumbling arm carries the hand on the joint "Wrist". When that is cut, a free joint carries the hand instead.
@@ -52,10 +60,11 @@ Diagram arm(const Case& c, bool cut) {
   Diagram d;
   d.solver(R"("stop": 0.3, "rel_tol": 1e-12, "abs_tol": 1e-12)")
       .environment(R"("ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": 1e-10)")
-      .environment(c.planar ? R"("Dimensionality": "2D Only")" : R"("Dimensionality": "3D Only")").body("Arm", 2, diagonal(0.2, 0.3, 0.4), {0.3, 0, -z})
+      .environment(c.planar ? R"("Dimensionality": "2D Only")" : R"("Dimensionality": "3D Only")")
+      .body("Arm", 2, diagonal(0.2, 0.3, 0.4), {0.3, 0, -z})
       .body("Hand", 1, diagonal(0.5, 0.3, 0.4), {0.9, 0.2, 2 * z})
       .joint("Shoulder", kGround, "Arm", {0, 0, 0}, {revolute("R1", c.planar ? kZ : Vec{0.2, 0.3, 1})})
-      
+
       .actuate("Muscle", "Shoulder", "R1", "force", {"20"})
       .edge("Wrist", c.className, "Arm", "Hand", wrist, end, primitives(c.primitives))
       .senseBody("Tip", "Hand", {1, 0, 0}, {"CoordPosition", "Velocity", "Acceleration", "ArcVelocity"});
@@ -67,14 +76,15 @@ Diagram arm(const Case& c, bool cut) {
 }
 
 void senseAll(Diagram& d, const Case& c) {
- if (c.isLink()) return;
+  if (c.isLink()) return;
   const std::map<std::string, Texts> outputs{{"revolute", {"Angle", "ArcVelocity", "ArcAcceleration", "Torque"}},
                                              {"prismatic", {"CoordPosition", "Velocity", "Acceleration", "Force"}},
                                              {"spherical", {"Quaternion", "QuaternionDT", "QuaternionDDT"}}};
   const std::string first = c.primitives[0].name;
   d.senseJoint("OnBase", "Wrist", first, {"ReactionMoment", "ReactionForce"})
-      .senseJoint("OnFollower", "Wrist", first, {"ReactionMoment", "ReactionForce"}, R"("ReactionSensedSide": "Follower", "ReactionReferenceFrame": "Local")");
-  
+      .senseJoint("OnFollower", "Wrist", first, {"ReactionMoment", "ReactionForce"},
+                  R"("ReactionSensedSide": "Follower", "ReactionReferenceFrame": "Local")");
+
   for (const Primitive& p : c.primitives) {
     if (outputs.contains(p.type)) d.senseJoint("Read" + p.name, "Wrist", p.name, outputs.at(p.type));
   }
@@ -102,7 +112,8 @@ void expectSameRuns(const std::function<void(Diagram&, const std::string& primit
 TEST(TreeAgainstCut, Free) { expectSameRuns(nullptr); }
 
 TEST(TreeAgainstCut, WithAForceActuator) {
-  expectSameRuns([](Diagram& d, const std::string& axis) { d.actuate("Motor", "Wrist", axis, "force", {"2 + 5 * t"}); });
+  expectSameRuns(
+      [](Diagram& d, const std::string& axis) { d.actuate("Motor", "Wrist", axis, "force", {"2 + 5 * t"}); });
 }
 
 TEST(TreeAgainstCut, WithAMotionActuator) {
@@ -118,7 +129,7 @@ TEST(TreeAgainstCut, WithAnInitialCondition) {
       Diagram d = arm(c, cut);
       senseAll(d, c);
       d.start("Stay", "Shoulder", "R1", 0, 0);  // or the assembly would move the arm too
- return simulate(d.start("Start", "Wrist", c.primitives[0].name, 0.9, -2));
+      return simulate(d.start("Start", "Wrist", c.primitives[0].name, 0.9, -2));
     };
     EXPECT_LT(largestDifference(run(false), run(true)), 1e-6);
   }

@@ -45,10 +45,13 @@ void createAngleDriverEngineConstraint(Constraint& constraint, Mechanism& mechan
 
   using enum Method;
   const MethodInstaller install(mechanism);
-  installEquations<AngleDriver<Dim>>(*constraint.methods, install,
-      {testAngleDriverEquations, angleDriverConstraintPositionEquations, angleDriverConstraintVelocityEquations, angleDriverConstraintAccelerationEquations});
+  installEquations<AngleDriver<Dim>>(
+      *constraint.methods, install,
+      {testAngleDriverEquations, angleDriverConstraintPositionEquations, angleDriverConstraintVelocityEquations,
+       angleDriverConstraintAccelerationEquations});
   installDriverPorts<Dim, Engine>(constraint, install,
-      {haveAngleDriverConstraintMotionDrivers, angleDriverConstraintKinematicInputs, angleDriverConstraintDynamicOutputs});
+                                  {haveAngleDriverConstraintMotionDrivers, angleDriverConstraintKinematicInputs,
+                                   angleDriverConstraintDynamicOutputs});
 }
 
 template void createAngleDriverEngineConstraint<2>(Constraint&, Mechanism&);

@@ -11,7 +11,7 @@ namespace dynacore {
 namespace {
 
 constexpr int kMaxEvaluations = 200;
-constexpr int kParameter = 2;  ///< the place of s in z
+constexpr int kParameter = 2;             ///< the place of s in z
 constexpr double kLooseTolerance = 1e-4;  ///< relative; enough once the residual no longer halves
 
 double square(double x) { return x * x; }
@@ -72,8 +72,8 @@ Vector3 doglegStep(const Iterate& at, double radius) {
 /// The size of the trust region, and how the search has fared of late.
 struct TrustRegion {
   double radius = 0;
-  int successes = 0;   ///< steps in a row that gained a tenth of what they promised
-  int slowSteps = 0;   ///< that gained less than a tenth of the squared residual
+  int successes = 0;    ///< steps in a row that gained a tenth of what they promised
+  int slowSteps = 0;    ///< that gained less than a tenth of the squared residual
   bool failed = false;  ///< the latest step was no success
 
   void update(double step, double gain, double ratio) {
@@ -134,6 +134,5 @@ double closestCurvePoint(const Curve& curve, const Vector3& x, double start) {
   }
   return best.z[kParameter];
 }
-
 
 }  // namespace dynacore

@@ -51,9 +51,12 @@ void createConstantVelocityEngineConstraint(Constraint& constraint, Mechanism& m
   const MethodInstaller install(mechanism);
   ConstraintMethodTable& methods = *constraint.methods;
   install(methods.velocityEquations, cvConstraintVelocityEquations, runPass<ConstantVelocity, Pass::Velocity>);
-  install(methods.accelerationEquations, cvConstraintAccelerationEquations, runPass<ConstantVelocity, Pass::Acceleration>);
+  install(methods.accelerationEquations, cvConstraintAccelerationEquations,
+          runPass<ConstantVelocity, Pass::Acceleration>);
   installDriverPorts<Dim, Engine>(constraint, install,
-      {haveCVDriverConstraintMotionDrivers, constantVelocityDriverConstraintKinematicInputs, cvConstraintDynamicOutputs}, readVelocityDrive);
+                                  {haveCVDriverConstraintMotionDrivers, constantVelocityDriverConstraintKinematicInputs,
+                                   cvConstraintDynamicOutputs},
+                                  readVelocityDrive);
 }
 
 template void createConstantVelocityEngineConstraint<2>(Constraint&, Mechanism&);

@@ -14,34 +14,36 @@ struct Creator {
   void (*create)(Constraint&, Mechanism&);
 };
 
-// clang-format off
-#define CREATOR(kind, name) {kind, Method::name, name}
-#define PAIRED_CREATOR(kind, name) {kind, Method::name, name<Dim>}
-// clang-format on
-
 template <int Dim>
 constexpr Creator kCreators[] = {
-    PAIRED_CREATOR(CONSTRAINT_CONSTANT_VELOCITY, createConstantVelocityEngineConstraint),
-    PAIRED_CREATOR(CONSTRAINT_GEAR, createGearEngineConstraint),
-    PAIRED_CREATOR(CONSTRAINT_GENERAL, createGeneralEngineConstraint),
-    PAIRED_CREATOR(CONSTRAINT_PARALLEL, createParallelEngineConstraint),
-    PAIRED_CREATOR(CONSTRAINT_POINT_CURVE, createPointCurveEngineConstraint),
-    PAIRED_CREATOR(CONSTRAINT_ANGLE_DRIVER, createAngleDriverEngineConstraint),
-    PAIRED_CREATOR(CONSTRAINT_LINEAR_DRIVER, createLinearDriverEngineConstraint),
-    PAIRED_CREATOR(CONSTRAINT_DISTANCE_DRIVER, createDistanceDriverEngineConstraint),
-    CREATOR(CONSTRAINT_SCREW, createScrewEngineConstraint),
-    CREATOR(CONSTRAINT_REVOLUTE_REVOLUTE, createRevoluteRevoluteEngineConstraint),
-    CREATOR(CONSTRAINT_REVOLUTE_SPHERICAL, createRevoluteSphericalEngineConstraint),
-    CREATOR(CONSTRAINT_SPHERICAL_SPHERICAL, createSphericalSphericalEngineConstraint),
-    CREATOR(CONSTRAINT_DISASSEMBLED_WELD, createDisassembledWeldEngineConstraint),
-    CREATOR(CONSTRAINT_DISASSEMBLED_REVOLUTE, createDisassembledRevoluteEngineConstraint),
-    CREATOR(CONSTRAINT_DISASSEMBLED_CYLINDRIC, createDisassembledCylindricEngineConstraint),
-    CREATOR(CONSTRAINT_DISASSEMBLED_PRISMATIC, createDisassembledPrismaticEngineConstraint),
-    CREATOR(CONSTRAINT_DISASSEMBLED_SPHERICAL, createDisassembledSphericalEngineConstraint),
+    {CONSTRAINT_CONSTANT_VELOCITY, Method::createConstantVelocityEngineConstraint,
+     createConstantVelocityEngineConstraint<Dim>},
+    {CONSTRAINT_GEAR, Method::createGearEngineConstraint, createGearEngineConstraint<Dim>},
+    {CONSTRAINT_GENERAL, Method::createGeneralEngineConstraint, createGeneralEngineConstraint<Dim>},
+    {CONSTRAINT_PARALLEL, Method::createParallelEngineConstraint, createParallelEngineConstraint<Dim>},
+    {CONSTRAINT_POINT_CURVE, Method::createPointCurveEngineConstraint, createPointCurveEngineConstraint<Dim>},
+    {CONSTRAINT_ANGLE_DRIVER, Method::createAngleDriverEngineConstraint, createAngleDriverEngineConstraint<Dim>},
+    {CONSTRAINT_LINEAR_DRIVER, Method::createLinearDriverEngineConstraint, createLinearDriverEngineConstraint<Dim>},
+    {CONSTRAINT_DISTANCE_DRIVER, Method::createDistanceDriverEngineConstraint,
+     createDistanceDriverEngineConstraint<Dim>},
+    {CONSTRAINT_SCREW, Method::createScrewEngineConstraint, createScrewEngineConstraint},
+    {CONSTRAINT_REVOLUTE_REVOLUTE, Method::createRevoluteRevoluteEngineConstraint,
+     createRevoluteRevoluteEngineConstraint},
+    {CONSTRAINT_REVOLUTE_SPHERICAL, Method::createRevoluteSphericalEngineConstraint,
+     createRevoluteSphericalEngineConstraint},
+    {CONSTRAINT_SPHERICAL_SPHERICAL, Method::createSphericalSphericalEngineConstraint,
+     createSphericalSphericalEngineConstraint},
+    {CONSTRAINT_DISASSEMBLED_WELD, Method::createDisassembledWeldEngineConstraint,
+     createDisassembledWeldEngineConstraint},
+    {CONSTRAINT_DISASSEMBLED_REVOLUTE, Method::createDisassembledRevoluteEngineConstraint,
+     createDisassembledRevoluteEngineConstraint},
+    {CONSTRAINT_DISASSEMBLED_CYLINDRIC, Method::createDisassembledCylindricEngineConstraint,
+     createDisassembledCylindricEngineConstraint},
+    {CONSTRAINT_DISASSEMBLED_PRISMATIC, Method::createDisassembledPrismaticEngineConstraint,
+     createDisassembledPrismaticEngineConstraint},
+    {CONSTRAINT_DISASSEMBLED_SPHERICAL, Method::createDisassembledSphericalEngineConstraint,
+     createDisassembledSphericalEngineConstraint},
 };
-
-#undef CREATOR
-#undef PAIRED_CREATOR
 
 template <int Dim>
 void createConstraint(Constraint& constraint, Mechanism& mechanism) {

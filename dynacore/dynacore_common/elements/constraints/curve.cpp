@@ -76,5 +76,4 @@ double Curve::initialCurveParameter(const Vector3& x) const {
   return std::ranges::min(breaks, {}, [&](double s) { return norm(point(s) - x); });
 }
 
-
 }  // namespace dynacore

@@ -16,13 +16,13 @@ inline bool isWithinEnds(double s) { return s >= -kCurveEndSlack && s <= 1 + kCu
 /// The curve at one parameter. The rates are derivatives by the parameter.
 struct CurveFrame {
   Rated<Vector3> point;
-  Rated<Vector3> tangent;                      ///< of unit length
+  Rated<Vector3> tangent;                 ///< of unit length
   std::array<Rated<Vector3>, 2> normals;  ///< with the tangent, an orthonormal basis
 };
 
 /// What a curve remembers between evaluations.
 struct CurveState {
-  int segment = 0;           ///< the piece of the latest evaluation, where the next search starts
+  int segment = 0;    ///< the piece of the latest evaluation, where the next search starts
   Vector3 reference;  ///< the first normal is reference × tangent
 };
 
@@ -46,7 +46,6 @@ class Curve {
  private:
   /// The point and its first two derivatives.
   std::array<Vector3, 3> evaluateSpline(double s) const;
-  
   void checkDirection(const Vector3& direction) const;
 
   const PointCurveConstraintEngine& engine_;

@@ -33,10 +33,13 @@ void createDistanceDriverEngineConstraint(Constraint& constraint, Mechanism& mec
 
   using enum Method;
   const MethodInstaller install(mechanism);
-  installEquations<DistanceDriver<Dim>>(*constraint.methods, install,
-      {testDistanceDriverEquations, distanceDriverConstraintPositionEquations, distanceDriverConstraintVelocityEquations, distanceDriverConstraintAccelerationEquations});
+  installEquations<DistanceDriver<Dim>>(
+      *constraint.methods, install,
+      {testDistanceDriverEquations, distanceDriverConstraintPositionEquations,
+       distanceDriverConstraintVelocityEquations, distanceDriverConstraintAccelerationEquations});
   installDriverPorts<Dim, Engine>(constraint, install,
-      {haveDistanceDriverConstraintMotionDrivers, distanceDriverConstraintKinematicInputs, distanceDriverConstraintDynamicOutputs});
+                                  {haveDistanceDriverConstraintMotionDrivers, distanceDriverConstraintKinematicInputs,
+                                   distanceDriverConstraintDynamicOutputs});
 }
 
 template void createDistanceDriverEngineConstraint<2>(Constraint&, Mechanism&);

@@ -179,7 +179,8 @@ void createGearEngineConstraint(Constraint& constraint, Mechanism& mechanism) {
   install(methods.positionParameters, computeGearPositionParameters, findContact<Dim>);
   install(methods.velocityParameters, computeGearVelocityParameters, measureSlip);
   installEquations<Gear>(methods, install,
-      {testGearEquations, gearConstraintPositionEquations, gearConstraintVelocityEquations, gearConstraintAccelerationEquations});
+                         {testGearEquations, gearConstraintPositionEquations, gearConstraintVelocityEquations,
+                          gearConstraintAccelerationEquations});
   installReactionOutputs<Dim, Engine>(constraint, install, gearConstraintDynamicOutputs);
 }
 

@@ -28,10 +28,13 @@ void createLinearDriverEngineConstraint(Constraint& constraint, Mechanism& mecha
 
   using enum Method;
   const MethodInstaller install(mechanism);
-  installEquations<LinearDriver<Dim>>(*constraint.methods, install,
-      {testLinearDriverEquations, linearDriverConstraintPositionEquations, linearDriverConstraintVelocityEquations, linearDriverConstraintAccelerationEquations});
+  installEquations<LinearDriver<Dim>>(
+      *constraint.methods, install,
+      {testLinearDriverEquations, linearDriverConstraintPositionEquations, linearDriverConstraintVelocityEquations,
+       linearDriverConstraintAccelerationEquations});
   installDriverPorts<Dim, Engine>(constraint, install,
-      {haveLinearDriverConstraintMotionDrivers, linearDriverConstraintKinematicInputs, linearDriverConstraintDynamicOutputs});
+                                  {haveLinearDriverConstraintMotionDrivers, linearDriverConstraintKinematicInputs,
+                                   linearDriverConstraintDynamicOutputs});
 }
 
 template void createLinearDriverEngineConstraint<2>(Constraint&, Mechanism&);

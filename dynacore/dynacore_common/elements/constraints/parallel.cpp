@@ -46,7 +46,8 @@ void createParallelEngineConstraint(Constraint& constraint, Mechanism& mechanism
   using enum Method;
   const MethodInstaller install(mechanism);
   installEquations<Parallel<Dim>>(*constraint.methods, install,
-      {testParallelEquations, parallelConstraintPositionEquations, parallelConstraintVelocityEquations, parallelConstraintAccelerationEquations});
+                                  {testParallelEquations, parallelConstraintPositionEquations,
+                                   parallelConstraintVelocityEquations, parallelConstraintAccelerationEquations});
   installReactionOutputs<Dim, Engine>(constraint, install, parallelConstraintDynamicOutputs);
 }
 

@@ -93,7 +93,8 @@ struct PointCurve {
     if constexpr (Dim == 2) {
       rows.length(offsetAlong<2>(constraint, axes, -first), scale);
     } else {
-      rows.lengths(std::array{offsetAlong<3>(constraint, axes, -second), offsetAlong<3>(constraint, axes, first)}, scale);
+      rows.lengths(std::array{offsetAlong<3>(constraint, axes, -second), offsetAlong<3>(constraint, axes, first)},
+                   scale);
     }
   }
 };
@@ -143,7 +144,8 @@ void createPointCurveEngineConstraint(Constraint& constraint, Mechanism& mechani
   install(methods.velocityParameters, computeSplineVelocityParameters, measureSliding);
   install(methods.zeroCrossingFunction, pointCurveConstraintZeroCrossingFunction, writeSwitchSignals<Dim>);
   installEquations<PointCurve<Dim>>(methods, install,
-      {testPointCurveEquations, pointCurveConstraintPositionEquations, pointCurveConstraintVelocityEquations, pointCurveConstraintAccelerationEquations});
+                                    {testPointCurveEquations, pointCurveConstraintPositionEquations,
+                                     pointCurveConstraintVelocityEquations, pointCurveConstraintAccelerationEquations});
   installReactionOutputs<Dim, Engine>(constraint, install, pointCurveConstraintDynamicOutputs);
 }
 

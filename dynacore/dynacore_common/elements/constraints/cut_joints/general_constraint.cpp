@@ -73,7 +73,8 @@ int layOutRows(GeneralConstraintData& data) {
 
 void decideWhatToTrack(GeneralConstraintData& data) {
   const Primitives& primitives = data.primitives;
-  const auto sensed = primitives.sensor ? std::span(primitives.sensor->sensorType, primitives.sensor->n) : std::span<int32_t>();
+  const auto sensed =
+      primitives.sensor ? std::span(primitives.sensor->sensorType, primitives.sensor->n) : std::span<int32_t>();
   const bool actuated = primitives.any([](const Primitive& p) { return p.powered != POWERED_FREE || p.hasStiction; });
   data.isFreeJoint = data.revolutes.size() == 3 && data.prismatics.size() == 3 && sensed.empty() && !actuated;
 
@@ -116,14 +117,18 @@ template <int Dim>
 void installMethods(Constraint& constraint, const MethodInstaller& install) {
   using Set = PrimitiveSetMethods;
   ConstraintMethodTable& methods = *constraint.methods;
-  install(methods.positionParameters, Method::computeGeneralConstraintPositionParameters, computeGeneralConstraintPositionParameters);
-  install(methods.velocityParameters, Method::computeGeneralConstraintVelocityParameters, computeGeneralConstraintVelocityParameters);
-  install(methods.accelerationParameters, Method::computeGeneralConstraintAccelerationParameters, computeGeneralConstraintAccelerationParameters);
+  install(methods.positionParameters, Method::computeGeneralConstraintPositionParameters,
+          computeGeneralConstraintPositionParameters);
+  install(methods.velocityParameters, Method::computeGeneralConstraintVelocityParameters,
+          computeGeneralConstraintVelocityParameters);
+  install(methods.accelerationParameters, Method::computeGeneralConstraintAccelerationParameters,
+          computeGeneralConstraintAccelerationParameters);
 
   install(methods.testEquations, Method::testGeneralConstraintEquations, testBothSets);
   install(methods.positionEquations, Method::generalConstraintPositionEquations, runBothSets<&Set::positionEquations>);
   install(methods.velocityEquations, Method::generalConstraintVelocityEquations, runBothSets<&Set::velocityEquations>);
-  install(methods.accelerationEquations, Method::generalConstraintAccelerationEquations, runBothSets<&Set::accelerationEquations>);
+  install(methods.accelerationEquations, Method::generalConstraintAccelerationEquations,
+          runBothSets<&Set::accelerationEquations>);
   installRevoluteSet<Dim>(constraint, install);
   installPrismaticSet<Dim>(constraint, install);
 

@@ -33,7 +33,8 @@ class Slide {
   /// The direction refers to this object's hinge.
   Direction<Dim> direction(const Vector3& drawn) const {
     const bool nearBase = carrier() == Carrier::Base || carrier() == Carrier::AfterFirstTurn;
-    return {turningAt(angularInDim<Dim>(angularVelocityOf(constraint_, carrier())), inDim<Dim>(carried(constraint_, carrier(), drawn))),
+    return {turningAt(angularInDim<Dim>(angularVelocityOf(constraint_, carrier())),
+                      inDim<Dim>(carried(constraint_, carrier(), drawn))),
             nearBase ? Side::Base : Side::Follower, isBetweenTurns() ? &hinge_ : nullptr};
   }
 
@@ -48,7 +49,7 @@ class Slide {
 };
 
 template <int Dim>
-const Measure<Dim>& checkedDivisor(const Constraint& constraint, const Measure<Dim>& divisor) {
+Measure<Dim> checkedDivisor(const Constraint& constraint, const Measure<Dim>& divisor) {
   if (!(std::abs(divisor.value()) > 0)) throw axesAligned(PRIMITIVE_PRISMATIC, constraint.blockName);
   return divisor;
 }
@@ -129,16 +130,24 @@ void installPrismaticSet(Constraint& constraint, const MethodInstaller& install)
   PrimitiveSetMethods& set = generalData(constraint).translational;
   const int count = generalData(constraint).prismatics.size();
   if (count == 0) {
-    installEquations<PrismaticSet<Dim, 0>>(set, install, {testZeroPrismaticEquations, zeroPrismaticPositionEquations, zeroPrismaticVelocityEquations, zeroPrismaticAccelerationEquations});
+    installEquations<PrismaticSet<Dim, 0>>(set, install,
+                                           {testZeroPrismaticEquations, zeroPrismaticPositionEquations,
+                                            zeroPrismaticVelocityEquations, zeroPrismaticAccelerationEquations});
   } else if (count == 1) {
     install(set.coordinates, computeSinglePrismaticDisplacement, PrismaticSet<Dim, 1>::measure);
-    installEquations<PrismaticSet<Dim, 1>>(set, install, {testSinglePrismaticEquations, singlePrismaticPositionEquations, singlePrismaticVelocityEquations, singlePrismaticAccelerationEquations});
+    installEquations<PrismaticSet<Dim, 1>>(set, install,
+                                           {testSinglePrismaticEquations, singlePrismaticPositionEquations,
+                                            singlePrismaticVelocityEquations, singlePrismaticAccelerationEquations});
   } else if (count == 2) {
     install(set.coordinates, computeDoublePrismaticDisplacements, PrismaticSet<Dim, 2>::measure);
-    installEquations<PrismaticSet<Dim, 2>>(set, install, {testDoublePrismaticEquations, doublePrismaticPositionEquations, doublePrismaticVelocityEquations, doublePrismaticAccelerationEquations});
+    installEquations<PrismaticSet<Dim, 2>>(set, install,
+                                           {testDoublePrismaticEquations, doublePrismaticPositionEquations,
+                                            doublePrismaticVelocityEquations, doublePrismaticAccelerationEquations});
   } else if (count == 3 && Dim == 3) {
     install(set.coordinates, computeTriplePrismaticDisplacements, PrismaticSet<3, 3>::measure);
-    installEquations<PrismaticSet<3, 3>>(set, install, {testTriplePrismaticEquations, triplePrismaticPositionEquations, triplePrismaticVelocityEquations, triplePrismaticAccelerationEquations});
+    installEquations<PrismaticSet<3, 3>>(set, install,
+                                         {testTriplePrismaticEquations, triplePrismaticPositionEquations,
+                                          triplePrismaticVelocityEquations, triplePrismaticAccelerationEquations});
   } else {
     engineAssert("0", "Unexpected number of prismatic primitives");
   }

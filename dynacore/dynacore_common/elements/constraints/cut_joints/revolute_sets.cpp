@@ -30,7 +30,8 @@ template <int Dim>
 void measureAngle(const Constraint& constraint, int i, const Heading<Dim>& heading, const char* singularMessage) {
   GeneralConstraintData& data = generalData(constraint);
   if (data.isHeld(data.revolute(i))) return;
-  if (heading.cosine.value() == 0 && heading.sine.value() == 0) throw setErrorMsg(singularMessage, {constraint.blockName});
+  if (heading.cosine.value() == 0 && heading.sine.value() == 0)
+    throw setErrorMsg(singularMessage, {constraint.blockName});
   data.setFreePosition(data.revolute(i), heading.angle());
 }
 
@@ -103,10 +104,12 @@ class DoubleRevolute {
 
   // Each angle is how far the other body's axis has swung about this one.
   Heading<3> firstHeading() const {
-    return {cosine(sides_.onBase(cross(normal(), first_)), followerAxis()), cosine(sides_.onBase(normal()), followerAxis())};
+    return {cosine(sides_.onBase(cross(normal(), first_)), followerAxis()),
+            cosine(sides_.onBase(normal()), followerAxis())};
   }
   Heading<3> secondHeading() const {
-    return {cosine(baseAxis(), sides_.onFollower(cross(second_, normal()))), cosine(baseAxis(), sides_.onFollower(normal()))};
+    return {cosine(baseAxis(), sides_.onFollower(cross(second_, normal()))),
+            cosine(baseAxis(), sides_.onFollower(normal()))};
   }
 
   Sides<3> sides_;
@@ -130,7 +133,8 @@ class TripleRevolute {
 
   [[gnu::flatten]] static void measure(Constraint& constraint) {
     GeneralConstraintData& data = generalData(constraint);
-    if (std::ranges::all_of(data.revolutes, [&](int place) { return data.isHeld(data.primitives.list[place]); })) return;
+    if (std::ranges::all_of(data.revolutes, [&](int place) { return data.isHeld(data.primitives.list[place]); }))
+      return;
 
     // The outer axes must stay apart; the root is the distance between them.
     const TripleRevolute set(constraint);
@@ -190,16 +194,24 @@ void installRevoluteSet(Constraint& constraint, const MethodInstaller& install) 
   if (count == 0 && data.primitives.any(&Primitive::isSpherical)) {
     install(set.coordinates, computeQuaternion, measureQuaternion);
   } else if (count == 0) {
-    installEquations<ZeroRevolute<Dim>>(set, install, {testZeroRevoluteEquations, zeroRevolutePositionEquations, zeroRevoluteVelocityEquations, zeroRevoluteAccelerationEquations});
+    installEquations<ZeroRevolute<Dim>>(set, install,
+                                        {testZeroRevoluteEquations, zeroRevolutePositionEquations,
+                                         zeroRevoluteVelocityEquations, zeroRevoluteAccelerationEquations});
   } else if (count == 1) {
     install(set.coordinates, computeSingleRevoluteAngle, SingleRevolute<Dim>::measure);
-    installEquations<SingleRevolute<Dim>>(set, install, {testSingleRevoluteEquations, singleRevolutePositionEquations, singleRevoluteVelocityEquations, singleRevoluteAccelerationEquations});
+    installEquations<SingleRevolute<Dim>>(set, install,
+                                          {testSingleRevoluteEquations, singleRevolutePositionEquations,
+                                           singleRevoluteVelocityEquations, singleRevoluteAccelerationEquations});
   } else if (count == 2 && Dim == 3) {
     install(set.coordinates, computeDoubleRevoluteAngles, DoubleRevolute::measure);
-    installEquations<DoubleRevolute>(set, install, {testDoubleRevoluteEquations, doubleRevolutePositionEquations, doubleRevoluteVelocityEquations, doubleRevoluteAccelerationEquations});
+    installEquations<DoubleRevolute>(set, install,
+                                     {testDoubleRevoluteEquations, doubleRevolutePositionEquations,
+                                      doubleRevoluteVelocityEquations, doubleRevoluteAccelerationEquations});
   } else if (count == 3 && Dim == 3) {
     install(set.coordinates, computeTripleRevoluteAngles, TripleRevolute::measure);
-    installEquations<TripleRevolute>(set, install, {testTripleRevoluteEquations, tripleRevolutePositionEquations, tripleRevoluteVelocityEquations, tripleRevoluteAccelerationEquations});
+    installEquations<TripleRevolute>(set, install,
+                                     {testTripleRevoluteEquations, tripleRevolutePositionEquations,
+                                      tripleRevoluteVelocityEquations, tripleRevoluteAccelerationEquations});
   } else {
     engineAssert("0", "Unexpected number of revolute primitives");
   }
