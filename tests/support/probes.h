@@ -58,18 +58,18 @@ class Spy {
  public:
   Spy(const std::string& function, const InFunction& before) : function_(function) {
     host::mechanicalDomain();
-    original_ = inDefineFunction(function, [this, before](const InCall& call) {
+    wrapped_ = inDefineFunction(function, [this, before](const InCall& call) {
       before(call);
-      original_(call);
+      wrapped_(call);
     });
   }
   Spy(const Spy&) = delete;
   Spy& operator=(const Spy&) = delete;
-  ~Spy() { inDefineFunction(function_, original_); }
+  ~Spy() { inDefineFunction(function_, wrapped_); }
 
  private:
   std::string function_;
-  InFunction original_;
+  InFunction wrapped_;
 };
 
 /// Collects what a model's viewer is sent, for the length of a scope.
@@ -98,7 +98,8 @@ class Transcript {
 
   std::vector<host::Json> linesOf(const std::string& command) const {
     std::vector<host::Json> found;
-    std::ranges::copy_if(lines, std::back_inserter(found), [&](const auto& line) { return line["command"] == command; });
+    std::ranges::copy_if(lines, std::back_inserter(found),
+                         [&](const auto& line) { return line["command"] == command; });
     return found;
   }
 
