@@ -4,6 +4,7 @@
 #   make run        simulate an example (MODEL=FILE picks another)
 #   make test       run every test
 #   make sanitize   run every test under the address and undefined-behaviour sanitizers
+#   make bench      time compiling and stepping as models grow
 #   make format     format the sources
 #   make lint       check the formatting and run clang-tidy
 
@@ -18,7 +19,7 @@ define build
 	@cmake --build $1 -j $(JOBS) --target $3 >&2
 endef
 
-.PHONY: program run test sanitize format lint clean
+.PHONY: program run test sanitize bench format lint clean
 
 program:
 	$(call build,build,,torvane)
@@ -33,6 +34,12 @@ test:
 sanitize:
 	$(call build,build-sanitize,-DTORVANE_SANITIZE=ON,all)
 	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize -j $(JOBS) --output-on-failure --no-tests=error
+
+bench: program
+	@tools/install-packages bench
+	@cmake build -DTORVANE_BENCH=ON >&2
+	$(call build,build,,torvane_bench)
+	@build/bin/torvane_bench $(BENCH_FLAGS)
 
 format:
 	@tools/install-packages lint
