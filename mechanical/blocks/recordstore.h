@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "common/records/mechanism.h"
+#include "mechanical/core/memory.h"
 
 namespace mech {
 
@@ -26,9 +28,14 @@ class RecordStore {
   }
 
   /// A counted array of values that are not tunable; null when there are none.
-  qvArrayRead* constants(std::vector<double> values) {
-    const auto count = static_cast<int32_t>(values.size());
-    return count == 0 ? nullptr : make(qvArrayRead{.type = 1, .n = count, .real = array(std::move(values))});
+  qvArrayRead* constants(const std::vector<double>& values) {
+    if (values.empty()) {
+      return nullptr;
+    }
+    const std::shared_ptr<DoubleArray> owned = newDoubleArray(1, static_cast<int>(values.size()), false, 1);
+    std::ranges::copy(values, owned->real);
+    fOwned.push_back(owned);
+    return owned.get();
   }
 
  private:

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "common/records/binding.h"
@@ -17,9 +16,6 @@ void qvFree(void* block);
 
 /// The allocator that each Mechanism lends to the engine. It gives null on failure.
 const MechanismAllocator* mechanismAllocator();
-
-/// A null text gives the empty one.
-inline std::string copyString(const char* text) { return text ? text : ""; }
 
 /// A qvArrayRead that owns its values: for the fields of a record that are not tunable.
 class DoubleArray : public qvArrayRead {

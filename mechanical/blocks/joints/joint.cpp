@@ -195,7 +195,7 @@ qvArrayRead* CJoint::inputScaling(EngineBlock block) {
     const std::span<const double> slot = static_cast<const CJointActuator*>(actuator)->getSignalSlot(block);
     factors.insert(factors.end(), slot.begin(), slot.end());
   }
-  return records().constants(std::move(factors));
+  return records().constants(factors);
 }
 
 }  // namespace mech
