@@ -66,8 +66,7 @@ Heading<Dim> headingAbout(const Sides<Dim>& sides, const Normals& normals) {
   return {cosine(sides.onBase(normals[0]), pointer), cosine(sides.onBase(normals[1]), pointer)};
 }
 
-/// Whether a primitive's own row is in force, and so is the caller's to write. One that is switched off is written
-/// here.
+/// Whether a primitive's own row is in force, for the caller to write. One that is switched off is written here.
 template <Pass P>
 bool beginOwnRow(RowWriter<P>& rows, RowKind kind) {
   if (kind.code == RowCode::Inactive) rows.zeros(RowCode::Inactive);
