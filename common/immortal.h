@@ -4,8 +4,8 @@
 
 namespace common {
 
-/// A static object that is never destroyed: it can be used from other static destructors, and never calls into a library
-/// that has already shut down. Declare it as a function's local static.
+/// A static object that is never destroyed: it can be used from other static destructors, and never calls into a
+/// library that has already shut down. Declare it as a function's local static.
 template <class T>
 union Immortal {
  public:

@@ -91,7 +91,8 @@ NyPtr Machine::exportMachineArray() const {
       {"OutputConstraintErrors", nyCreateLogicalScalar(data.mode == ANALYSIS_TRIMMING)},
       {"HasState", nyCreateLogicalScalar(data.numBlock1States > 0)},
       {"Error", nyCreateLogicalScalar(mechanism->engineError->pending)},
-      {"GravityConversion", nyCreateDoubleScalar(UnitTable::getFactor(Quantity::Acceleration, fEnvironment->GravityUnits))},
+      {"GravityConversion",
+       nyCreateDoubleScalar(UnitTable::getFactor(Quantity::Acceleration, fEnvironment->GravityUnits))},
       {"GravityTag", nyCreateString(makeIOTag(fRootGround->getEnvironmentBlock()->getName()))},
       {"GravityValue", nyCreateDoubleMatrix(gravity.size(), 1, gravity.data())},
   };

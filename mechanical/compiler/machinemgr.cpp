@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <list>
 
-#include "mechanical/compiler/machine.h"
 #include "common/immortal.h"
+#include "mechanical/compiler/machine.h"
 
 namespace mech {
 namespace {

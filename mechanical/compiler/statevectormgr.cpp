@@ -6,10 +6,10 @@
 #include <numerion/hq.h>
 #include <numerion/xo.h>
 
+#include "common/immortal.h"
 #include "mechanical/blocks/bodies/ground.h"
 #include "mechanical/blocks/states/blockstatemgr.h"
 #include "mechanical/core/error.h"
-#include "common/immortal.h"
 #include "mechanical/registry/mechapplication.h"
 
 namespace mech {

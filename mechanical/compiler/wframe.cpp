@@ -51,7 +51,8 @@ std::map<std::string, double> portsByTag(std::span<const double> portHandles) {
 
 }  // namespace
 
-WFrame::WFrame(Definition definition, double portHandle) : fDefinition(std::move(definition)), fPortHandle(portHandle) {}
+WFrame::WFrame(Definition definition, double portHandle)
+    : fDefinition(std::move(definition)), fPortHandle(portHandle) {}
 
 WFrame::WFrame(const CompoundRuntimeData& runtimeRecord, const CompoundStaticData& staticRecord, double portHandle)
     : WFrame({.name = nameOf(staticRecord),
@@ -72,8 +73,8 @@ std::vector<std::unique_ptr<WFrame>> WFrame::readFromBlock(std::span<const doubl
   std::vector<std::unique_ptr<WFrame>> frames;
   for (size_t i = 0; i < staticRecords.size(); ++i) {
     const auto port = ports.find(nameOf(*staticRecords[i]));
-    frames.push_back(
-        std::make_unique<WFrame>(*runtimeRecords[i], *staticRecords[i], port == ports.end() ? kNoHandle : port->second));
+    frames.push_back(std::make_unique<WFrame>(*runtimeRecords[i], *staticRecords[i],
+                                              port == ports.end() ? kNoHandle : port->second));
   }
   return frames;
 }
@@ -158,7 +159,8 @@ XORef WFrame::staticOutput() const {
     rotation.assign(fRotValues, fRotValues + rotation.size());
     common::rotationMatrixToAxisAngle(fRotValues, axisAngle.data());
   }
-  return createStaticOutput("WFrameStaticOutput", {{"Name", name()}, {"Pos", position}, {"Rot", axisAngle}, {"T", rotation}});
+  return createStaticOutput("WFrameStaticOutput",
+                            {{"Name", name()}, {"Pos", position}, {"Rot", axisAngle}, {"T", rotation}});
 }
 
 void WFrame::print() const {

@@ -24,7 +24,9 @@ nyArray* NyCleaner::adopt(NyPtr created) {
   return add(std::move(created));
 }
 
-nyArray* NyCleaner::createStringCell(std::span<const std::string> texts) { return adopt(mech::createStringCell(texts)); }
+nyArray* NyCleaner::createStringCell(std::span<const std::string> texts) {
+  return adopt(mech::createStringCell(texts));
+}
 
 nyArray* NyCleaner::nyArrayToText(const nyArray* array) {
   const std::string text = nyArrayToString(evalHostFunction("arr2txt", {array}).get());

@@ -46,7 +46,9 @@ void compilerExportSetEngineLoaded(uint8_t loaded) { MechanismRecord::setEngineL
 constexpr CompilerExports kCompilerExports = {compilerExportGetMechanism, compilerExportSetEngineLoaded};
 
 /// A script's number as an id or an index, truncated; -1, which names nothing, if it can be neither.
-int toIndex(double value) { return value > -1 && value < std::numeric_limits<int>::max() ? static_cast<int>(value) : -1; }
+int toIndex(double value) {
+  return value > -1 && value < std::numeric_limits<int>::max() ? static_cast<int>(value) : -1;
+}
 
 /// (block or diagram) -> the tunable parameters of each machine
 void onTorvaneExpressionDataFeature(const InCall& call) {

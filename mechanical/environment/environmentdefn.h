@@ -32,7 +32,7 @@ class EnvironmentBinder {
   explicit EnvironmentBinder(XOClass& settingsClass) : fBinder(settingsClass) { fBinder.defaultConstructor(); }
 
   template <class Value>
-  EnvironmentBinder& setting(const std::string& name, Value Environment::*member, const SettingGroup& group,
+  EnvironmentBinder& setting(const std::string& name, Value Environment::* member, const SettingGroup& group,
                              MessageId label, const XODataType& type = xoTypeOf<Value>()) {
     defineEnum(name, group, label);
     fBinder.field(name, type, member);

@@ -47,7 +47,8 @@ const XOClass& declareClass() {
       .setting("LinearAssemblyTolerance", &Env::LinearAssemblyTolerance, kParameters, MC_LinearAssemblyToleranceLabel)
       .setting("LinearAssemblyToleranceUnits", &Env::LinearAssemblyToleranceUnits, kParameters,
                MC_LinearAssemblyToleranceUnitsLabel)
-      .setting("AngularAssemblyTolerance", &Env::AngularAssemblyTolerance, kParameters, MC_AngularAssemblyToleranceLabel)
+      .setting("AngularAssemblyTolerance", &Env::AngularAssemblyTolerance, kParameters,
+               MC_AngularAssemblyToleranceLabel)
       .setting("AngularAssemblyToleranceUnits", &Env::AngularAssemblyToleranceUnits, kParameters,
                MC_AngularAssemblyToleranceUnitsLabel)
       .setting("ConstraintSolverType", &Env::ConstraintSolverType, kConstraints, MC_ConstraintSolverTypeLabel,

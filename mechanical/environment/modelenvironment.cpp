@@ -11,7 +11,7 @@ namespace {
 
 struct ModelSwitch {
   const char* name;
-  bool ModelEnvironment::*member;
+  bool ModelEnvironment::* member;
   SettingGroup group;
   MessageId label;
 };

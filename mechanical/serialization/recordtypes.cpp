@@ -16,22 +16,32 @@ constexpr FieldDefinition kPrimitive[] = {
 };
 
 constexpr FieldDefinition kPrimitiveState[] = {
-    {"PrimitiveName", "(none)"}, {"IsSet", "false"}, {"CoordPosition", "0"}, {"CoordPositionUnits", "m"},
-    {"AngleUnits", "rad"}, {"Velocity", "0"}, {"VelocityUnits", "m/s"}, {"ArcVelocityUnits", "rad/s"},
+    {"PrimitiveName", "(none)"}, {"IsSet", "false"}, {"CoordPosition", "0"},   {"CoordPositionUnits", "m"},
+    {"AngleUnits", "rad"},       {"Velocity", "0"},  {"VelocityUnits", "m/s"}, {"ArcVelocityUnits", "rad/s"},
 };
 
 constexpr FieldDefinition kWorkingFrame[] = {
-    {"Port", "Left"}, {"Name", "CG"}, {"Position", "[1 0 0]"}, {"PositionOrigin", "INERTIAL"},
-    {"PositionReference", "INERTIAL"}, {"PositionUnits", "m"}, {"Orientation", "[0 0 0]"},
-    {"OrientationType", "Euler X-Y-Z"}, {"OrientationUnits", "deg"}, {"OrientationFrame", "INERTIAL"},
+    {"Port", "Left"},
+    {"Name", "CG"},
+    {"Position", "[1 0 0]"},
+    {"PositionOrigin", "INERTIAL"},
+    {"PositionReference", "INERTIAL"},
+    {"PositionUnits", "m"},
+    {"Orientation", "[0 0 0]"},
+    {"OrientationType", "Euler X-Y-Z"},
+    {"OrientationUnits", "deg"},
+    {"OrientationFrame", "INERTIAL"},
     {"ShowPort", "false"},
 };
 
 /// No block of this module reads it: it serves the host's scripts.
 constexpr FieldDefinition kJointSpringDamperState[] = {
-    {"PrimitiveName", "(none)"}, {"IsSet", "false"}, {"Spring_k", "0"}, {"Damper_b", "0"}, {"Offset_x0", "0"},
-    {"PositionUnits", "m"}, {"VelocityUnits", "m/s"}, {"ForceUnits", "N"}, {"AngleUnits", "rad"},
-    {"AngleVelocityUnits", "rad/s"}, {"TorqueUnits", "N-m"},
+    {"PrimitiveName", "(none)"}, {"IsSet", "false"},
+    {"Spring_k", "0"},           {"Damper_b", "0"},
+    {"Offset_x0", "0"},          {"PositionUnits", "m"},
+    {"VelocityUnits", "m/s"},    {"ForceUnits", "N"},
+    {"AngleUnits", "rad"},       {"AngleVelocityUnits", "rad/s"},
+    {"TorqueUnits", "N-m"},
 };
 
 QVSerialize defaultsOf(std::span<const FieldDefinition> fields) {

@@ -94,7 +94,8 @@ class MechVisRec {
   void closeWindow();
   bool isAnimated() const { return fAnimation && fAnimation->hasMachines(); }
 
-  void sendCommand(MechVisCommand command, const nyArray* data = nullptr, std::span<NyPtr> outputs = {}, Quiet quiet = Quiet::No);
+  void sendCommand(MechVisCommand command, const nyArray* data = nullptr, std::span<NyPtr> outputs = {},
+                   Quiet quiet = Quiet::No);
   void sendBlockCommand(MechVisCommand command);
 
   double fModelHandle;

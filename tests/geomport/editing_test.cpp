@@ -46,7 +46,8 @@ TEST_F(Editing, NoneEmptiesAListAndARefusedValueChangesNothing) {
 
   EXPECT_THROW(setProperty(top, "bodies", XOVector{create("Body"), nullptr}), GenericException);
   EXPECT_THROW(setProperty(top, "bodies", create("Ground")), GenericException);
-  for (const XORef& target : {base, outer, joint}) EXPECT_THROW(setProperty(base, "connection", target), GenericException);
+  for (const XORef& target : {base, outer, joint})
+    EXPECT_THROW(setProperty(base, "connection", target), GenericException);
   setProperty(base, "connection", XORef());
   setProperty(joint, "base", XORef());
   EXPECT_EQ(emit(top), text);

@@ -50,8 +50,9 @@ TEST_F(Writing, LaysADocumentOutAndNumbersOnlyWhatIsBothWrittenAndReferredTo) {
 }
 
 TEST_F(Writing, EveryClassReadsBackAsItself) {
-  for (const char* name : {"QVObject", "Handle", "PortHandle", "Connectable", "Frame", "JointSide", "Primitive", "Block",
-                           "Body", "Joint", "SimpleJoint", "MasslessConnector", "Ground", "Subsystem", "Port", "DaxelXMLFile"}) {
+  for (const char* name :
+       {"QVObject", "Handle", "PortHandle", "Connectable", "Frame", "JointSide", "Primitive", "Block", "Body", "Joint",
+        "SimpleJoint", "MasslessConnector", "Ground", "Subsystem", "Port", "DaxelXMLFile"}) {
     const XORef read = parse(emit(create(name)));
     ASSERT_TRUE(read) << name;
     EXPECT_EQ(read->getClass().name(), name);
@@ -59,7 +60,8 @@ TEST_F(Writing, EveryClassReadsBackAsItself) {
 }
 
 TEST_F(Writing, AwkwardValuesReadBackExactly) {
-  const std::vector<double> reals{1.0 / 3, 12345678901, 1e-310, -2147483648.0, 0.1, 1.7976931348623157e308, 5e-324, -1e-7, 1e22};
+  const std::vector<double> reals{1.0 / 3, 12345678901, 1e-310, -2147483648.0, 0.1, 1.7976931348623157e308,
+                                  5e-324,  -1e-7,       1e22};
   const std::string text = "<a>\nC:\\parts\\\\ \\\" Gr\xC3\xB6\xC3\x9F";
   const XORef body = create("Body");
   setProperty(body, "inertia", nyCreateDoubleMatrix(3, 3, reals.data()));

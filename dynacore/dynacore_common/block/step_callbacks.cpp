@@ -22,7 +22,8 @@ void withMechanism(Benchstruct& block, OnPending onPending, Work work) {
   Mechanism* mechanism = cachedMechanism(block);
   if (mechanism == nullptr) return;
   const bool built = mechanism->methods != nullptr;
-  const bool retry = built && onPending == OnPending::ReportUnlessTrimming && mechanism->data->mode == ANALYSIS_TRIMMING;
+  const bool retry =
+      built && onPending == OnPending::ReportUnlessTrimming && mechanism->data->mode == ANALYSIS_TRIMMING;
   if (!retry && reportPendingError(block, *mechanism)) return;
   if (built && work(*mechanism)) reportEngineError(block);
 }
@@ -135,7 +136,8 @@ void blkProjection(Benchstruct* block) {
 void blkZeroCrossings(Benchstruct* block) {
   if (!isOfType(*block, KFunctionType::Event)) return;
   withMechanism(*block, OnPending::Report, [&](Mechanism& mechanism) {
-    return mechanism.data->numZcFunctions > 0 && zcFunction(block->inputs[0].elements, &mechanism, block->zeroCrossings);
+    return mechanism.data->numZcFunctions > 0 &&
+           zcFunction(block->inputs[0].elements, &mechanism, block->zeroCrossings);
   });
 }
 

@@ -137,7 +137,8 @@ void solveForwardDynamics(Mechanism& mechanism) {
 /// In kinematics nothing but the sensors needs accelerations and loads.
 void solveSensedKinematics(Mechanism& mechanism) {
   const MachineData& machine = *mechanism.data;
-  const bool loads = machine.haveForceSensors || machine.haveEffectiveForceSensors || machine.haveConstraintForceSensors;
+  const bool loads =
+      machine.haveForceSensors || machine.haveEffectiveForceSensors || machine.haveConstraintForceSensors;
   if (loads || machine.haveAccelerationSensors) mechanism.methods->kinematicAccelerationMethod(mechanism);
   if (loads) mechanism.methods->kinematicLagrangeMethod(mechanism);
 }

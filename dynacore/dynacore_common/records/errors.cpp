@@ -15,7 +15,8 @@ namespace {
 EngineErrorRecord engineRecord;
 
 /// Copies the format into `text`, as far as it fits, with a number in place of each "%i".
-void formatMessage(std::string_view format, std::initializer_list<int> numbers, char (&text)[ENGINE_ERROR_MESSAGE_SIZE]) {
+void formatMessage(std::string_view format, std::initializer_list<int> numbers,
+                   char (&text)[ENGINE_ERROR_MESSAGE_SIZE]) {
   constexpr std::string_view kNumber = "%i";
   char* next = std::begin(text);
   char* const last = std::end(text) - 1;

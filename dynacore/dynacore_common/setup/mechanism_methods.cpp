@@ -56,14 +56,16 @@ void installConstraintMethods(MechanismMethodTable& methods, const MethodInstall
   install(methods.destroyEngineConstraintMethod, Method::destroyEngineConstraint, destroyEngineConstraint);
 
   install(methods.setVelocityConstraintMethod, Method::setVelocityConstraint, setVelocityConstraint<Dim>);
-  install(methods.setAccelerationConstraintsMethod, Method::setAccelerationConstraints, setAccelerationConstraints<Dim>);
+  install(methods.setAccelerationConstraintsMethod, Method::setAccelerationConstraints,
+          setAccelerationConstraints<Dim>);
   install(methods.positionErrorMethod, Method::positionError, positionError);
   install(methods.velocityErrorMethod, Method::velocityError, velocityError<Dim>);
   install(methods.constructJacobianMethod, Method::constructJacobian, constructJacobian<Dim>);
   install(methods.velocityJacobianMethod, Method::velocityJacobian, velocityJacobian<Dim>);
   install(methods.transposeJacobianMethod, Method::transposeJacobian, transposeJacobian<Dim>);
   install(methods.operateJacobianMethod, Method::operateJacobian, operateJacobian<Dim>);
-  install(methods.operateReducedJacobianTranspMethod, Method::operateReducedJacobianTransp, operateReducedJacobianTransp<Dim>);
+  install(methods.operateReducedJacobianTranspMethod, Method::operateReducedJacobianTransp,
+          operateReducedJacobianTransp<Dim>);
   install(methods.generateNormalEquationsMethod, Method::generateNormalEquations, generateNormalEquations<Dim>);
   install(methods.reconstructForceMethod, Method::reconstructForce, reconstructForce<Dim>);
 
@@ -122,18 +124,18 @@ void installMethods(Mechanism& mechanism) {
   if (!mechanism.generatingCode) installLinearizationMethods(methods, install);
 
   if (constrained || kinematics) {
-  install(methods.createKinematicDataMethod, Method::createKinematicData, createKinematicData);
-  install(methods.destroyKinematicDataMethod, Method::destroyKinematicData, destroyKinematicData);
+    install(methods.createKinematicDataMethod, Method::createKinematicData, createKinematicData);
+    install(methods.destroyKinematicDataMethod, Method::destroyKinematicData, destroyKinematicData);
   }
   if (constrained || kinematics || machine.haveEvents) {
-  install(methods.sweepAccelerationMethod, Method::sweepAcceleration, sweepAcceleration<Dim>);
+    install(methods.sweepAccelerationMethod, Method::sweepAcceleration, sweepAcceleration<Dim>);
   }
   if (constrained || machine.haveEvents) {
-  install(methods.projectAccelerationMethod, Method::projectAcceleration, projectAcceleration<Dim>);
+    install(methods.projectAccelerationMethod, Method::projectAcceleration, projectAcceleration<Dim>);
   }
   if (machine.mode == ANALYSIS_TRIMMING) {
-  install(methods.determineTrimWidthsMethod, Method::determineTrimWidths, determineTrimWidths);
-  install(methods.outputConstraintsMethod, Method::outputConstraints, outputConstraints);
+    install(methods.determineTrimWidthsMethod, Method::determineTrimWidths, determineTrimWidths);
+    install(methods.outputConstraintsMethod, Method::outputConstraints, outputConstraints);
   }
   if (machine.solve == SOLVER_STABILIZING) install(methods.stabiliseMethod, Method::stabilise, stabilise<Dim>);
 }

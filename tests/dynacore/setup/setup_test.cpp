@@ -19,7 +19,8 @@ constexpr Vec kSkew{1, 2, 2};
 constexpr Vec kAcrossSkew{2, -2, 1};
 
 /// A body on the joint "Joint", whose ends lie `span` apart.
-Diagram jointed(const std::vector<test::Primitive>& list, const Vec& span = {}, const std::string& className = "Joint") {
+Diagram jointed(const std::vector<test::Primitive>& list, const Vec& span = {},
+                const std::string& className = "Joint") {
   Diagram d;
   d.body("Body", 1, diagonal(1, 1, 1), {1, 0, 0}).edge("Joint", className, kGround, "Body", {}, span, primitives(list));
   return d;
@@ -29,7 +30,9 @@ Diagram jointed(const std::vector<test::Primitive>& list, const Vec& span = {}, 
 Diagram held(const std::string& className, const std::string& members, const Vec& anchor = {},
              const std::string& anchorFrame = "") {
   Diagram d = jointed({prismatic("P1", kX), prismatic("P2", kY), revolute("R1", kZ)});
-  d.body("Post", 1, diagonal(1, 1, 1), {}).joint("Weld", kGround, "Post", {}, {weld()}).block("Held", className, members);
+  d.body("Post", 1, diagonal(1, 1, 1), {})
+      .joint("Weld", kGround, "Post", {}, {weld()})
+      .block("Held", className, members);
   return d.connect(d.port("Body", {}), "Held.B").connect(d.port("Post", anchor, anchorFrame), "Held.F");
 }
 
@@ -98,7 +101,8 @@ TEST(DrawnGeometry, ThatIsSingularOrOpenIsRefused) {
       {jointed({revolute("R1", kZ)}, {0.002, 0, 1}, "ScrewJoint"), "Coordinate systems connected to this screw joint"},
       {jointed({revolute("R1", kZ), revolute("R2", kZ)}, kZ, "MasslessRR"), "The two revolute axes in this revolute-"},
       {jointed({revolute("R1", kZ), spherical()}, kZ, "MasslessRS"), "Revolute axis of this revolute-spherical"},
-      {jointed({spherical("S1"), spherical("S2")}, {}, "MasslessSS"), "Coordinate systems connected to this spherical-"},
+      {jointed({spherical("S1"), spherical("S2")}, {}, "MasslessSS"),
+       "Coordinate systems connected to this spherical-"},
   };
   for (const auto& [diagram, message] : cases) {
     EXPECT_THAT(runFailure(diagram), HasSubstr("Error originates in Mechanical block m/Joint. " + message));

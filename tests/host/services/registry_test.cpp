@@ -44,7 +44,8 @@ const XOClass& lampClass() {
 TEST(Registry, ARefusedWriteChangesNothing) {
   const XORef lamp = lampClass().createObject();
   setProperty(lamp, "Colour", "red");
-  for (const double number : {2.0, -1.0, 0.5, 1e30}) EXPECT_THROW(setProperty(lamp, "Colour", number), GenericException);
+  for (const double number : {2.0, -1.0, 0.5, 1e30})
+    EXPECT_THROW(setProperty(lamp, "Colour", number), GenericException);
   EXPECT_THAT(refusalOf([&] { setProperty(lamp, "Colour", "Green"); }), HasSubstr("'red', 'green'"));
   EXPECT_THAT(refusalOf([&] { setProperty(lamp, "Watts", 1.0); }), HasSubstr("read-only"));
 

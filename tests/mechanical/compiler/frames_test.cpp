@@ -64,9 +64,8 @@ Poses posesShownOf(const Diagram& diagram) {
 Tensor setOrientation(Json& record, int form, double a, double b) {
   using std::cos;
   using std::sin;
-  const Tensor matrix = {{{cos(b), -sin(b), 0},
-                          {cos(a) * sin(b), cos(a) * cos(b), -sin(a)},
-                          {sin(a) * sin(b), sin(a) * cos(b), cos(a)}}};
+  const Tensor matrix = {
+      {{cos(b), -sin(b), 0}, {cos(a) * sin(b), cos(a) * cos(b), -sin(a)}, {sin(a) * sin(b), sin(a) * cos(b), cos(a)}}};
   const double degree = std::numbers::pi / 180;
   const Json forms[] = {
       {{"OrientationType", "Euler X-Y-Z"}, {"OrientationUnits", "deg"}, {"Orientation", {a / degree, 0, b / degree}}},

@@ -22,11 +22,11 @@ TEST(StateVectorMgr, ListsPositionsThenPredictorsThenVelocities) {
   const auto model = ballOnRod().edge("Track", "PointCurve", "Bob", kGround, kX, kX).load();
   const XORef manager = stateManagerOf(*model);
   EXPECT_EQ(nyArrayToString(manager->get("MachineName").get()), "m/Ground1");
-  EXPECT_THAT(textsOf(manager->get("StateNames").get()),
-              ElementsAre("m/Ball:S:Quaternion:1", "m/Ball:S:Quaternion:2", "m/Ball:S:Quaternion:3",
-                          "m/Ball:S:Quaternion:4", "m/Hinge:R1:Position", "m/Track:Predictor",
-                          "m/Ball:S:Quaternion_dot:1", "m/Ball:S:Quaternion_dot:2", "m/Ball:S:Quaternion_dot:3",
-                          "m/Ball:S:Quaternion_dot:4", "m/Hinge:R1:Velocity"));
+  EXPECT_THAT(
+      textsOf(manager->get("StateNames").get()),
+      ElementsAre("m/Ball:S:Quaternion:1", "m/Ball:S:Quaternion:2", "m/Ball:S:Quaternion:3", "m/Ball:S:Quaternion:4",
+                  "m/Hinge:R1:Position", "m/Track:Predictor", "m/Ball:S:Quaternion_dot:1", "m/Ball:S:Quaternion_dot:2",
+                  "m/Ball:S:Quaternion_dot:3", "m/Ball:S:Quaternion_dot:4", "m/Hinge:R1:Velocity"));
 
   // The blocks' objects are windows on the same vector.
   const std::vector<double> values = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};

@@ -276,9 +276,8 @@ TEST(Topology, RefusesBadMachinesAndNamesTheirBlocks) {
 TEST(Topology, NamesTheBlocksAcrossASubsystemBoundary) {
   const auto model = pendulum().load();
   const double rod = model->block("Rod").handle();
-  const InScopedFunction detect("mech_detectNonVirtualBoundaries", [rod](const InCall& call) {
-    call.setResult(toArray(std::vector{rod, rod}));
-  });
+  const InScopedFunction detect("mech_detectNonVirtualBoundaries",
+                                [rod](const InCall& call) { call.setResult(toArray(std::vector{rod, rod})); });
   const std::vector<WBError> errors = errorsOf([&] { model->update(); });
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0].messageId, MC_MachineAcrossNonVirtualBoundaries);

@@ -88,7 +88,8 @@ TEST(Domain, AnswersAtTheBackDoor) {
   const auto handle = [&](const char* block) { return model->block(block).handle(); };
 
   const std::vector<NyPtr> blocks = ask("GetBlocks");
-  EXPECT_THAT(numbersOf(blocks[0].get()), ElementsAre(handle("Machine"), handle("Rod"), handle("Hinge"), handle("Ground1")));
+  EXPECT_THAT(numbersOf(blocks[0].get()),
+              ElementsAre(handle("Machine"), handle("Rod"), handle("Hinge"), handle("Ground1")));
   EXPECT_THAT(textsOf(blocks[1].get()), testing::AllOf(testing::SizeIs(33), Contains("PointCurve")));
   EXPECT_THAT(nyGetDimensions(ask("caputure")[0].get()), ElementsAre(0, 0));
 
@@ -106,9 +107,9 @@ TEST(Domain, RecoversFromTheFailureOfAnyHostCall) {
   int openCleanups = 0;
   std::string failed;
   std::list<Spy> spies;
-  for (const char* function : {"propfetch", "diagroot", "mech_propstore", "mech_cleanup", "mech_model_environment",
-                               "mech_machine_environment", "mech_pick_root", "mech_detectNonVirtualBoundaries",
-                               "mech_cutAffordance", "mech_blkNotify", "mech_vzdraw"}) {
+  for (const char* function :
+       {"propfetch", "diagroot", "mech_propstore", "mech_cleanup", "mech_model_environment", "mech_machine_environment",
+        "mech_pick_root", "mech_detectNonVirtualBoundaries", "mech_cutAffordance", "mech_blkNotify", "mech_vzdraw"}) {
     spies.emplace_back(function, [&, function](const InCall&) {
       if (callsLeft-- == 0) {
         failed = function;

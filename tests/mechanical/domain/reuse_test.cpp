@@ -15,7 +15,8 @@ using testing::HasSubstr;
 /// A pendulum in a tilted plane, with a bar and a dangling joint, whose objects do not survive the compile.
 Diagram rig() {
   Diagram d = Diagram().environment(R"("Gravity": [0, -8, 6])").solver(R"("stop": 0.3)");
-  d.body("Rod", 1, diagonal(0.1, 0.1, 0.1), {0.5, 0, 0}).joint("Hinge", kGround, "Rod", {}, {revolute("R1", {0, 3, 4})});
+  d.body("Rod", 1, diagonal(0.1, 0.1, 0.1), {0.5, 0, 0})
+      .joint("Hinge", kGround, "Rod", {}, {revolute("R1", {0, 3, 4})});
   d.block("Bar", "BranchingBar").connect("Hinge", "Bar.L").senseJoint("Swing", "Bar.R", "R1", {"Angle"});
   d.block("Loose", "Joint").connect(d.port("Rod", kX), "Loose.B");
   return d.senseBody("Tip", "Rod", kX, {"CoordPosition"});
@@ -47,7 +48,8 @@ TEST(Reuse, ARunAfterAnEditEqualsThatOfAFreshCompile) {
       {"none", [](Model&) {}, true},
       {"mass", setting("Rod", "Mass", "3"), true},
       {"an axis out of the plane", setting("Hinge", "PrimitiveProps", R"([{"Name": "R1", "Type": "revolute",
-          "ReferenceFrame": "World", "Axis": [1, 1, 4]}])"), true},
+          "ReferenceFrame": "World", "Axis": [1, 1, 4]}])"),
+       true},
       {"a unit", setting("Rod", "MassUnits", R"("g")"), false},
       {"gravity", setting("Machine", "Gravity", "[0, -4, 3]"), false},
       {"a model switch", [](Model& model) { model.setSwitch("ShowCutJoints", true); }, false},

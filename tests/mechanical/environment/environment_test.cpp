@@ -25,7 +25,8 @@ TEST(Environments, AreCopiedOnlyFromALiveObjectOfTheirClass) {
 
   XORef reply = ModelEnvironment::registryClass().createObject();
   test::setProperty(reply, "ShowCutJoints", "on");
-  const InScopedFunction script("mech_model_environment", [&](const InCall& call) { call.setResult(hostValue(reply)); });
+  const InScopedFunction script("mech_model_environment",
+                                [&](const InCall& call) { call.setResult(hostValue(reply)); });
   EXPECT_TRUE(getModelEnvironment(1).ShowCutJoints);
   EXPECT_TRUE(getModelEnvironment(1).ShowCutJoints) << "the model's object survives a reading";
 

@@ -63,7 +63,9 @@ TEST(ViewerProtocol, LeavesOutAMachineThatIsNotToBeShown) {
 TEST(ViewerProtocol, TheEnvironmentMessageOpensAndClosesTheWindow) {
   const auto model = shortRun(false, false);
   Transcript viewer(*model);
-  const auto hasWindow = [&] { return !nyIsEmpty(feature("TorvaneGetVisualizationId", model->block("Rod").handle()).get()); };
+  const auto hasWindow = [&] {
+    return !nyIsEmpty(feature("TorvaneGetVisualizationId", model->block("Rod").handle()).get());
+  };
   model->updateViewerEnvironment();
   EXPECT_EQ(viewer.take(), "");
   EXPECT_FALSE(hasWindow());

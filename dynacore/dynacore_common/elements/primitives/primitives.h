@@ -100,24 +100,24 @@ struct PrimitiveConstraintData : ConstraintData {
 
 /// A tree joint or a cut joint, as the code that serves both sees it.
 struct PrimitiveElement {
-explicit PrimitiveElement(const Joint& joint)
-    : primitives(dataOf<PrimitiveJointData>(joint).primitives),
-      positions(joint.data->positions),
-      velocities(joint.data->velocities),
-      accelerations(joint.data->accelerations),
-      appliedForces(joint.input->appliedForces),
-      drivingForces(joint.input->drivingForces),
-      blockName(joint.blockName),
-      isReversed(joint.isReversed != 0) {}
+  explicit PrimitiveElement(const Joint& joint)
+      : primitives(dataOf<PrimitiveJointData>(joint).primitives),
+        positions(joint.data->positions),
+        velocities(joint.data->velocities),
+        accelerations(joint.data->accelerations),
+        appliedForces(joint.input->appliedForces),
+        drivingForces(joint.input->drivingForces),
+        blockName(joint.blockName),
+        isReversed(joint.isReversed != 0) {}
 
-explicit PrimitiveElement(const Constraint& constraint)
-    : primitives(dataOf<PrimitiveConstraintData>(constraint).primitives),
-      positions(dataOf<PrimitiveConstraintData>(constraint).positionCoordinates),
-      velocities(dataOf<PrimitiveConstraintData>(constraint).velocityCoordinates),
-      accelerations(dataOf<PrimitiveConstraintData>(constraint).accelerationCoordinates),
-      appliedForces(constraint.input->appliedForces),
-      drivingForces(constraint.input->drivingForces),
-      blockName(constraint.blockName) {}
+  explicit PrimitiveElement(const Constraint& constraint)
+      : primitives(dataOf<PrimitiveConstraintData>(constraint).primitives),
+        positions(dataOf<PrimitiveConstraintData>(constraint).positionCoordinates),
+        velocities(dataOf<PrimitiveConstraintData>(constraint).velocityCoordinates),
+        accelerations(dataOf<PrimitiveConstraintData>(constraint).accelerationCoordinates),
+        appliedForces(constraint.input->appliedForces),
+        drivingForces(constraint.input->drivingForces),
+        blockName(constraint.blockName) {}
 
   Primitives& primitives;
   PositionArray& positions;
