@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <numerion/xo_types.h>
@@ -210,7 +211,7 @@ class XOBinder {
       return XOValue(std::in_place_type<Stored>, static_cast<Stored>(std::invoke(getter, *static_cast<T*>(object))));
     };
     if constexpr (!std::is_null_pointer_v<Setter>) {
-      info.set = [setter](void* object, XOValue&& value) {
+      info.set = [setter = std::move(setter)](void* object, XOValue&& value) {
         std::invoke(setter, *static_cast<T*>(object), static_cast<Value>(std::get<Stored>(std::move(value))));
       };
     }
