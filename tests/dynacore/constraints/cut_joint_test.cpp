@@ -243,6 +243,30 @@ TEST(CutGeneralJoint, ReportsSingularGeometry) {
   }
 }
 
+// Rounding takes the cosine of the third axis's error past -1 for many of them.
+TEST(CutGeneralJoint, RefusesEveryLeftHandedTriad) {
+  for (int seed = 0; seed < 20; ++seed) {
+    const Matrix3 turn = axisAngleToRotation(normalised(Vector3{1.0 + seed, 2.0 - seed, 0.5}), 0.3 * seed);
+    CutJoint joint(3, "RRR", "f", {turn.columns[0], turn.columns[1], -turn.columns[2]});
+    EXPECT_THAT(Rig::failureOf([&] { joint.create(); }), HasSubstr("must form a right-handed triad")) << seed;
+  }
+}
+
+// Rounding can take the sine of the middle angle past 1 there.
+TEST(CutGeneralJoint, ReportsGimbalLockAtAnyTriad) {
+  for (int seed = 0; seed < 20; ++seed) {
+    const Matrix3 triad = axisAngleToRotation(normalised(Vector3{1.0 + seed, 2.0 - seed, 0.5}), 0.3 * seed);
+    CutJoint joint(3, "RRR", "f", {triad.columns[0], triad.columns[1], triad.columns[2]});
+    joint.base = [](double) { return Pose{}; };
+    joint.follower = [&](double) { return Pose{}.turned(triad.columns[1], (seed % 2 ? 1 : -1) * pi / 2); };
+    const auto run = [&] {
+      joint.create();
+      joint.evaluate(0);
+    };
+    EXPECT_THAT(Rig::failureOf(run), HasSubstr("Unable to compute rotation angles of this joint")) << seed;
+  }
+}
+
 TEST(CutGeneralJoint, WithSixUnusedFreedomsHasNoSingularPose) {
   const auto [x, y, z] = Matrix3::identity().columns;
   CutJoint joint(3, "PPPRRR", "f", {x, y, z, x, y, z});
