@@ -1,8 +1,12 @@
 #include <numerion/xo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "host/diagram/domain.h"
+#include "host/diagram/model.h"
+#include "host/diagram/networks.h"
 #include "tests/mechanical/blocks/compiled.h"
 
 namespace test {
@@ -107,6 +111,37 @@ TEST(Ground, PlacesItsJointInItsOwnUnits) {
   const Compiled machine(pendulum().set(
       "Ground1", R"("CoordPosition": [100, 200, 300], "CoordPositionUnits": "cm", "StateVectorMgrId": -5)"));
   EXPECT_THAT(valuesOf(machine.joint("Hinge").pos_0), near({1, 2, 3}));
+}
+
+TEST(Ground, ShowsItsFrameAtTheJointWhicheverLinkComesFirst) {
+  const auto model = pendulum().load();
+  for (const auto& block : model->blocks()) {
+    block->evaluateParameters();
+  }
+  const std::vector<std::unique_ptr<host::Network>> networks = host::findNetworks(*model);
+  ASSERT_EQ(networks.size(), 1);
+
+  // The ground's chain names the joint, then the environment block. Let it name them the other way round.
+  host::Network& network = *networks[0];
+  const auto item = std::ranges::find(network.items, &model->block("Ground1"),
+                                      [](const QVListItem& entry) { return entry.head->block; });
+  ASSERT_NE(item, network.items.end());
+  const auto chain = network.chains.begin() + (item->head - network.chains.data());
+  QVConnection& toJoint = chain[1];
+  QVConnection& toEnvironment = chain[2];
+  ASSERT_EQ(toJoint.block, &model->block("Hinge"));
+  ASSERT_EQ(toEnvironment.block, &model->block("Machine"));
+  chain->next = &toEnvironment;
+  toEnvironment.next = &toJoint;
+  toJoint.next = nullptr;
+
+  const DomainCallbacks& domain = host::mechanicalDomain().callbacks;
+  const char* name = model->fullName().c_str();
+  EXPECT_TRUE(host::callDomain(domain.beginCompile, name).empty());
+  const std::vector<WBError> errors = host::callDomain(domain.compileMachine, &network.data);
+  EXPECT_TRUE(errors.empty()) << errors.front().message;
+  EXPECT_TRUE(host::callDomain(domain.finishCompile, name).empty());
+  EXPECT_TRUE(host::callDomain(domain.endCompile, name).empty());
 }
 
 TEST(Environment, SavedSettingsServeAMachineWithoutTheBlock) {
