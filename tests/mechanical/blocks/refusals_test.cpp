@@ -206,6 +206,16 @@ TEST(Refusals, SavedGravityIsCheckedToo) {
   EXPECT_THAT(failureOf([&] { model->update(); }), HasSubstr("ravity"));
 }
 
+TEST(Refusals, AChoiceThatNoDialogOffersIsNamedWithItsParameter) {
+  const auto model = hinged().load();
+  model->block("Machine").store("AnalysisType", nyCreateString("kinematics").get());
+  const std::vector<WBError> errors = errorsOf([&] { model->update(); });
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_EQ(errors[0].messageId, MC_GenericError);
+  EXPECT_THAT(errors[0].message, testing::AllOf(HasSubstr("'kinematics'"), HasSubstr("'AnalysisType'")));
+  EXPECT_THAT(errors[0].blocks, testing::ElementsAre("m/Machine"));
+}
+
 TEST(Refusals, TuningRepeatsTheTestsAndBlamesTheBlock) {
   const Compiled gears(gearPair());
   gears.model().update();
