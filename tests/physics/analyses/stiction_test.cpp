@@ -101,11 +101,12 @@ TEST(Stiction, ALoopSwingsToRestLikeItsEquivalentPendulum) {
   }
 }
 
+// The locks hold firmly, so that with both of them every coordinate is driven or locked from the start.
 TEST(Stiction, ADriverThatFightsALockIsReported) {
   for (const Texts& locked : {Texts{"D"}, {"B", "D"}}) {
     Linkage d = parallelogram();
     d.actuate("Motor", "A", "R1", "motion", {"t^2", "2*t", "2"});
-    for (const std::string& pin : locked) addDryFriction(d, pin, 1);
+    for (const std::string& pin : locked) addDryFriction(d, pin, 1000);
     EXPECT_THAT(runFailure(d), HasSubstr("Potential global constraint inconsistency")) << locked.size();
   }
 }
