@@ -101,11 +101,18 @@ TEST(Stiction, ALoopSwingsToRestLikeItsEquivalentPendulum) {
   }
 }
 
+// The locks hold firmly, so that with two of them, or three and a driving constraint beside the cut joint, every
+// coordinate is driven or locked from the start.
 TEST(Stiction, ADriverThatFightsALockIsReported) {
-  for (const Texts& locked : {Texts{"D"}, {"B", "D"}}) {
+  for (const Texts& locked : {Texts{"D"}, {"B", "D"}, {"A", "B", "D"}}) {
     Linkage d = parallelogram();
-    d.actuate("Motor", "A", "R1", "motion", {"t^2", "2*t", "2"});
-    for (const std::string& pin : locked) addDryFriction(d, pin, 1);
+    if (locked.size() < 3) {
+      d.actuate("Motor", "A", "R1", "motion", {"t^2", "2*t", "2"});
+    } else {
+      d.edge("Tie", "AngleDriver", kGround, "Link0", {0, 0, 0}, {1, 0, 0})
+          .attach("Input", "ConstraintActuator", "Tie", R"("Signal": ["t^2", "2*t", "2"])");
+    }
+    for (const std::string& pin : locked) addDryFriction(d, pin, 1000);
     EXPECT_THAT(runFailure(d), HasSubstr("Potential global constraint inconsistency")) << locked.size();
   }
 }
