@@ -51,6 +51,16 @@ TEST(EngineBlock, DeclaresOnlyThePortsThatItsMachineNeeds) {
 
   engine.terminate();
   EXPECT_FALSE(mechanismOf(*model).engineData);
+
+  // Without engine state there is nothing to step, and nothing to report.
+  for (host::EngineBlock* block : engine.machines()[0]->all()) {
+    for (const host::EngineBlock::Callback callback :
+         {&BlockCallbacks::blkStart, &BlockCallbacks::blkOutputs, &BlockCallbacks::blkUpdate,
+          &BlockCallbacks::blkDerivatives, &BlockCallbacks::blkProjection, &BlockCallbacks::blkZeroCrossings,
+          &BlockCallbacks::blkJacobian}) {
+      EXPECT_NO_THROW(block->call(callback));
+    }
+  }
 }
 
 TEST(EngineBlock, ReportsEachMachinesOwnErrorAgain) {
