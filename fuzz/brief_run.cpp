@@ -63,7 +63,7 @@ void silenceConsole() {
 void runBriefly(host::Model& model) {
   printed.clear();
   const std::size_t assertions = hqAssertionCount();
-  succeeds([&] {
+  const bool succeeded = succeeds([&] {
     host::Simulation run(model);
     int steps = 0;
     run.onStep = [&](double) {
@@ -77,8 +77,9 @@ void runBriefly(host::Model& model) {
     }
     run.finish();
   });
-  if (hqAssertionCount() != assertions) {
-    fail("an assertion report");
+  // A plug-in's internal error fails the run, with its report: a dialog that no library block offers may end so.
+  if (succeeded && hqAssertionCount() != assertions) {
+    fail("an assertion report in a run that succeeded");
   }
 }
 

@@ -11,7 +11,7 @@ namespace fuzz {
 void silenceConsole();
 
 /// Compiles the model and runs it for a few steps. A refusal or a failed run must come as a host::Error with a message;
-/// anything else, an assertion report, or a row that is not finite aborts the harness.
+/// anything else, an assertion report in a run that succeeds, or a row that is not finite aborts the harness.
 void runBriefly(host::Model& model);
 
 /// Loads a model from text and runs it briefly. The model's refusal is an expected outcome.
