@@ -5,11 +5,14 @@
 #   make test       run every test
 #   make sanitize   run every test under the address and undefined-behaviour sanitizers
 #   make bench      time compiling and stepping as models grow
+#   make fuzz       build the fuzzing harnesses with clang and run each for FUZZ_SECONDS (FUZZERS=NAME... picks some)
 #   make format     format the sources
 #   make lint       check the formatting and run clang-tidy
 
 MODEL ?= examples/pendulum.json
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
+FUZZERS ?=
 SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.h' '*.c' '*.cpp')
 
 # $(call build,FOLDER,CMAKE OPTIONS,TARGET). Progress goes to standard error, which leaves standard output to results.
@@ -19,7 +22,7 @@ define build
 	@cmake --build $1 -j $(JOBS) --target $3 >&2
 endef
 
-.PHONY: program run test sanitize bench format lint clean
+.PHONY: program run test sanitize bench fuzz format lint clean
 
 program:
 	$(call build,build,,torvane)
@@ -40,6 +43,11 @@ bench: program
 	@cmake build -DTORVANE_BENCH=ON >&2
 	$(call build,build,,torvane_bench)
 	@build/bin/torvane_bench $(BENCH_FLAGS)
+
+fuzz:
+	@tools/install-packages fuzz
+	$(call build,build-fuzz,-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DTORVANE_FUZZ=ON -DTORVANE_TESTS=OFF,fuzz)
+	@fuzz/run build-fuzz $(FUZZ_SECONDS) $(FUZZERS)
 
 format:
 	@tools/install-packages lint

@@ -29,3 +29,8 @@ if(TORVANE_SANITIZE)
   add_link_options(${TORVANE_SANITIZER_FLAGS})
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
+
+# Coverage for libFuzzer in every object, the plug-ins too: the harnesses link its main.
+if(TORVANE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -140,7 +140,41 @@ void Block::setText(const Entry& entry, std::string text) {
   evaluated_ = false;
 }
 
+/// Refuses what a dialog would not offer: a choice of a record that is not in its list, a list that does not hold the
+/// one record that it must, a name that the plug-in cannot look up. Texts written by the plug-ins arrive here
+/// unchecked.
+void Block::checkRecordChoices() const {
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    const Entry& entry = class_->parameters[i];
+    if (entry.recordType == nullptr) {
+      continue;
+    }
+    const std::vector<Record> records = splitRecords(*entry.recordType, texts_[i]);
+    if (!entry.soleRecord.empty() && (records.size() != 1 || records.front().name() != entry.soleRecord)) {
+      refuse(inQuotes(entry.name) + " must hold one record, named " + inQuotes(entry.soleRecord));
+    }
+    for (const Record& record : records) {
+      // The plug-in finds a record's numbers by a name that is a C string.
+      if (record.name().find('\0') != std::string_view::npos) {
+        refuse("the name of a record in " + inQuotes(entry.name) + " holds a NUL character");
+      }
+      for (std::size_t f = 0; f < std::min(record.fields.size(), entry.recordType->fields.size()); ++f) {
+        const Entry& field = entry.recordType->fields[f];
+        const std::string_view value = record.fields[f];
+        const bool offered =
+            field.kind == EntryKind::kTrueFalse
+                ? value == "true" || value == "false"
+                : field.choices.empty() || std::ranges::find(field.choices, value) != field.choices.end();
+        if (!offered) {
+          refuse(inQuotes(field.name) + " in " + inQuotes(entry.name) + " cannot be " + inQuotes(value));
+        }
+      }
+    }
+  }
+}
+
 void Block::checkRecords() {
+  checkRecordChoices();
   std::vector<std::string> names;
   forEachRecord(*class_, texts_, [&](const Record& record) {
     // Two initial conditions for one primitive are for the plug-in to report.

@@ -95,6 +95,7 @@ class Block final : public DiagramObject {
   void setText(const Entry& entry, std::string text);
   /// Refuses records whose parameters would share a name, and the loss of a coordinate system that is connected.
   void checkRecords();
+  void checkRecordChoices() const;
   NyPtr evaluate(std::string_view name, std::string_view text) const;
   NyPtr portHandles() const;
   Port& taggedPort(std::string_view tag, std::string_view type);

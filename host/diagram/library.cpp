@@ -26,8 +26,10 @@ Entry choice(std::string_view name, Names choices) {
   return {name, EntryKind::kChoice, initial, std::move(choices)};
 }
 
-Entry records(std::string_view name, const RecordType& type, std::string_view initial) {
-  return {.name = name, .kind = EntryKind::kRecords, .defaultText = initial, .recordType = &type};
+Entry records(std::string_view name, const RecordType& type, std::string_view initial,
+              std::string_view soleRecord = {}) {
+  return {
+      .name = name, .kind = EntryKind::kRecords, .defaultText = initial, .recordType = &type, .soleRecord = soleRecord};
 }
 
 Entry unit(std::string_view name, Quantity quantity, std::string_view initial) {
@@ -121,7 +123,7 @@ std::vector<BlockClass> makeLibrary() {
   return {
       {"Body", PortLayout::kFrames,
        {numbers("Mass", "1"), mass(), numbers("Inertia", "[1 0 0;0 1 0;0 0 1]"), inertia(),
-        records("CG", workingFrame(), "Left$CG$[0 0 0]"), records("WorkingFrames", workingFrame(), "")}},
+        records("CG", workingFrame(), "Left$CG$[0 0 0]", "CG"), records("WorkingFrames", workingFrame(), "")}},
       {"Ground", PortLayout::kGround,
        {numbers("CoordPosition", "[0 0 0]"), length(), numbers("StateVectorMgrId", "-1")}},
       {.name = "Environment", .ports = PortLayout::kEnvironment,

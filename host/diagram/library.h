@@ -27,6 +27,8 @@ struct Entry {
   const RecordType* recordType = nullptr;
   /// A record's numbers reach the plug-in as a parameter of their own, named by the record's name and this suffix.
   std::string_view suffix;
+  /// A list of records that holds exactly one, of this name, as a body's centre of gravity does.
+  std::string_view soleRecord;
 };
 
 /// A record's text is its fields joined by '$'; a list's text is its records joined by '#'.

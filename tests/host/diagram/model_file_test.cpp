@@ -66,10 +66,30 @@ TEST(ModelFile, RefusesWhatADialogDoesNotOffer) {
       {rodWith(R"("CG": [{"Place": [0, 0, 0]}])"), {"m/Rod", "Place"}},
       {rodWith(R"("CG": [{"PositionReference": "a$b"}])"), {"m/Rod", "a$b"}},
       {rodWith(R"("WorkingFrames": [{"Name": "CS1"}, {"Name": "CS1"}])"), {"m/Rod", "CS1"}},
+      {rodWith(R"("CG": [{"Name": "%CG"}])"), {"m/Rod", "\"CG\" must hold one record"}},
+      {rodWith(R"("CG": [])"), {"m/Rod", "\"CG\" must hold one record"}},
+      {rodWith(R"("CG": [{}, {}])"), {"m/Rod", "\"CG\" must hold one record"}},
       {pendulum().set("Swing", R"("Angle": "on")").text(), {"m/Swing", "Angle"}},
       {pendulum().environment(R"("AnalysisType": "kinematics")").text(), {"m/Machine", "kinematics"}},
       {pendulum().environment(R"("Signal": "t")").text(), {"m/Machine", "Signal"}},
   });
+}
+
+// The plug-ins and the scripts write a dialog's text directly, past the model file's checks.
+TEST(ModelFile, RecordsWrittenAsTextAreHeldToWhatTheDialogOffers) {
+  const auto model = pendulum().load();
+  const std::string centre = model->block("Rod").text("CG");
+  const auto refusal = [&](const char* block, const char* parameter, std::string_view text) {
+    return failureOf([&] { model->block(block).store(parameter, nyCreateString(text).get()); });
+  };
+  EXPECT_THAT(refusal("Hinge", "PrimitiveProps", "P1$Base$[1 0 0]$prismatiical"),
+              HasSubstr(R"("Type" in "PrimitiveProps" cannot be "prismatiical")"));
+  EXPECT_THAT(refusal("Rod", "CG", "Left$CG$[0 0 0]$INERTIAL$INERTIAL$m$[0 0 0]$Euler X-Y-Z$deg$INERTIAL$yes"),
+              HasSubstr(R"("ShowPort" in "CG" cannot be "yes")"));
+  EXPECT_THAT(refusal("Rod", "CG", "Left$Centre"), HasSubstr(R"("CG" must hold one record, named "CG")"));
+  EXPECT_THAT(refusal("Hinge", "PrimitiveProps", std::string_view("R1#R\0", 5)), HasSubstr("a NUL character"));
+  EXPECT_EQ(refusal("Hinge", "PrimitiveProps", "P1$Base$[1 0 0]$prismatic#R1$World$[0 0 1]$revolute$surplus"), "");
+  EXPECT_EQ(model->block("Rod").text("CG"), centre);
 }
 
 TEST(ModelFile, RefusesConnectionsThatCannotBeDrawn) {

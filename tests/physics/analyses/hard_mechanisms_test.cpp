@@ -31,7 +31,10 @@ TEST_P(HardMechanism, AParallelogramTurnsThroughItsFlatPositions) {
   const Table table = run(linkage, 8);
   EXPECT_LT(linkage.energyDrift(table), 1e-3);
   EXPECT_GT(std::ranges::min(table.column("At0.ArcVelocity[2]")), 0);
-  EXPECT_NEAR(table.last("At1.ArcVelocity[2]"), 0, 1e-6);
+  // The coupler of a parallelogram never turns; one that folded into the crossed linkage would, at once.
+  for (const double rate : table.column("At1.ArcVelocity[2]")) {
+    ASSERT_NEAR(rate, 0, 1e-6);
+  }
 }
 
 TEST_P(HardMechanism, AnOverconstrainedSpatialLoopHoldsItsEnergy) {
