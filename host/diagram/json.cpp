@@ -15,7 +15,7 @@ constexpr std::size_t kMaxDepth = 32;
 /// which is quadratic in the number of blocks, and lets a repeated key replace the earlier one.
 class DocumentBuilder final : public nlohmann::json_sax<Json> {
  public:
-  explicit DocumentBuilder(const std::string& source) : source_(source), open_(1) {}
+  DocumentBuilder(std::string_view text, const std::string& source) : text_(text), source_(source), open_(1) {}
 
   Json take() { return std::move(open_.front().values.front()); }
 
@@ -51,11 +51,11 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   }
 
   bool parse_error(std::size_t position, const std::string& /*token*/, const Json::exception& error) override {
-    // The library's text opens with the name of the exception in brackets, and gives line and column for bad syntax.
+    // The library's text opens with the name of the exception in brackets, and gives line and column for bad syntax
+    // but not for a number that overflows.
     const std::string text = error.what();
     const bool located = text.find("at line") != std::string::npos;
-    throw Error(source_ + ": " + text.substr(text.find("] ") + 2) +
-                (located ? "" : " at byte " + std::to_string(position)));
+    throw Error(source_ + ": " + text.substr(text.find("] ") + 2) + (located ? "" : " at " + placeOf(position)));
   }
 
  private:
@@ -64,6 +64,14 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
     std::vector<std::string> keys;
     Json::array_t values;
   };
+
+  /// "line 2, column 14" for the character before `position`, counted as the library counts them.
+  std::string placeOf(std::size_t position) const {
+    const std::string_view read = text_.substr(0, position);
+    const std::size_t lineStart = read.rfind('\n') + 1;  // 0 on the first line
+    return "line " + std::to_string(std::ranges::count(read, '\n') + 1) + ", column " +
+           std::to_string(read.size() - lineStart);
+  }
 
   bool add(Json value) {
     open_.back().values.push_back(std::move(value));
@@ -110,6 +118,7 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
     throw Error(place + ": " + reason);
   }
 
+  std::string_view text_;
   const std::string& source_;
   std::vector<Container> open_;  ///< innermost last; the first receives the whole document
 };
@@ -117,7 +126,7 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
 }  // namespace
 
 Json parseJson(std::string_view text, const std::string& source) {
-  DocumentBuilder builder(source);
+  DocumentBuilder builder(text, source);
   Json::sax_parse(text, &builder);
   return builder.take();
 }

@@ -35,6 +35,7 @@ std::string rodWith(const std::string& members) { return pendulum().set("Rod", m
 TEST(ModelFile, RefusesAMalformedDocument) {
   expectRefusals({
       {"{\n  \"name\": oops}", {"line 2", "column"}},
+      {"{\"name\": \"m\",\n \"blocks\": {\"A\": {\"Mass\": 1e999}}}", {"1e999", "line 2, column 31"}},
       {"[]", {"object"}},
       {std::string(100000, '['), {"nested"}},
       {R"({"blocks": {}})", {"name"}},
