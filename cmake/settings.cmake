@@ -32,5 +32,8 @@ endif()
 
 # Coverage for libFuzzer in every object, the plug-ins too: the harnesses link its main.
 if(TORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TORVANE_FUZZ needs clang (CC=clang-19 CXX=clang++-19)")
+  endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

@@ -81,16 +81,34 @@ xml_token xml_scanner::next() {
 
 size_t xml_scanner::declaration_length() {
   if (!rest_.starts_with("<!") && !rest_.starts_with("<?")) return 0;
-  if (!line_end_ || line_end_ < rest_.data()) line_end_ = rest_.data() + std::min(rest_.find('\n'), rest_.size());
-  const std::string_view line = rest_.substr(0, line_end_ - rest_.data());
+  if (!line_.data() || line_.data() + line_.size() < rest_.data()) start_line();
+  const size_t line_length = line_.data() + line_.size() - rest_.data();
+  // The offset from here of the last mark of the line, when it lies at or beyond `first`.
+  const auto last = [&](const char* mark, size_t first) {
+    return mark && mark >= rest_.data() + first ? std::optional<size_t>(mark - rest_.data()) : std::nullopt;
+  };
 
   // A comment ends at its first closing mark, any other declaration at the last one of the line.
-  if (line.starts_with("<!--")) {
-    if (const size_t close = line.find("-->", 4); close != std::string_view::npos) return close + 3;
+  if (rest_.starts_with("<!--") && last(last_comment_close_, 4)) {
+    return rest_.substr(0, line_length).find("-->", 4) + 3;
   }
-  const std::string_view closing = line.starts_with("<!") ? ">" : "?>";
-  const size_t close = line.substr(2).rfind(closing);
-  return close == std::string_view::npos ? 0 : 2 + close + closing.size();
+  if (rest_.starts_with("<!")) {
+    const std::optional<size_t> close = last(last_close_, 2);
+    return close ? *close + 1 : 0;
+  }
+  const std::optional<size_t> close = last(last_declaration_close_, 2);
+  return close ? *close + 2 : 0;
+}
+
+void xml_scanner::start_line() {
+  line_ = rest_.substr(0, rest_.find('\n'));
+  const auto last = [&](std::string_view mark) {
+    const size_t found = line_.rfind(mark);
+    return found == std::string_view::npos ? nullptr : line_.data() + found;
+  };
+  last_close_ = last(">");
+  last_declaration_close_ = last("?>");
+  last_comment_close_ = last("-->");
 }
 
 std::optional<xml_token> xml_scanner::scan_string() {

@@ -48,10 +48,16 @@ class xml_scanner {
   std::optional<xml_token> scan_integer();
   std::optional<xml_token> scan_punctuation();
   std::string_view take(size_t length);
+  /// Takes the line that begins here as the one whose marks are known.
+  void start_line();
 
   std::string_view rest_;
-  // These two spare the scanner from searching the same text again and again.
-  const char* line_end_ = nullptr;
+  // These spare the scanner from searching the rest of a line, or of the text, again and again: a hostile line may
+  // hold a great many declarations that never close.
+  std::string_view line_;
+  const char* last_close_ = nullptr;              ///< The line's last ">".
+  const char* last_declaration_close_ = nullptr;  ///< The line's last "?>".
+  const char* last_comment_close_ = nullptr;      ///< The line's last "-->".
   bool has_closing_quote_ = true;
 };
 

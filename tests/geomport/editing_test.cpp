@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "tests/geomport/documents.h"
 
 namespace test {
@@ -54,6 +56,33 @@ TEST_F(Editing, NoneEmptiesAListAndARefusedValueChangesNothing) {
 
   setProperty(top, "bodies", XORef());
   EXPECT_TRUE(getObjects(top, "bodies").empty());
+}
+
+TEST_F(Editing, MatricesTakeAnyShapeOfTheirSizeAndNothingSparse) {
+  const char* const length = "Parameter must be double array of length 3.";
+  const char* const matrix = "Parameter must be an 3x3 double matrix.";
+  const std::tuple<const char*, NyPtr, const char*> cases[] = {
+      {"position", nyCreateDoubleMatrix(3, 1), ""},
+      {"position", nyCreateDoubleArray({1, 1, 3}), ""},
+      {"position", nyCreateDoubleMatrix(1, 2), length},
+      {"position", nyCreateSparse(1, 3, {{0, 1, 2}}), length},
+      {"orientation", nyCreateDoubleMatrix(3, 3), ""},
+      {"orientation", nyCreateDoubleMatrix(1, 9), matrix},
+      {"orientation", nyCreateSparse(3, 3, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}}), matrix},
+  };
+  for (const auto& [property, value, refusal] : cases) {
+    const XORef frame = create("Frame");
+    const size_t rows = property == std::string("position") ? 1 : 3;
+    const std::vector<double> sevens(rows * 3, 7.0);
+    setProperty(frame, property, nyCreateDoubleMatrix(rows, 3, sevens.data()));
+    const std::vector<double> before = getNumbers(frame, property);
+    EXPECT_EQ(refusalOf([&] { setProperty(frame, property, value); }), refusal) << property;
+    // Every accepted value here is zeros.
+    EXPECT_EQ(getNumbers(frame, property), *refusal ? before : std::vector<double>(before.size())) << property;
+  }
+  const NyPtr row = create("Frame")->get("position");
+  EXPECT_EQ(nyGetM(row.get()), 1U);
+  EXPECT_EQ(nyGetN(row.get()), 3U);
 }
 
 TEST_F(Editing, AHeldChildKeepsItsDocumentAlive) {

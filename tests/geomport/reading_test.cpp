@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -117,6 +118,18 @@ TEST_F(Reading, NoDocumentOverflowsTheStack) {
   for (int i = 1; i <= 100000; ++i) chain += side(i, i + 1);
   const XORef holder = create("JointSide");
   setProperty(holder, "connection", getObjects(parse("<Body><frames>" + chain + "</frames></Body>"), "frames").at(0));
+}
+
+TEST_F(Reading, DeclarationsThatNeverCloseAreNotSearchedForAgainAndAgain) {
+  // A "<?" without "?>" on its line is a "<" and a skipped character; the line's last "?>" is looked for once.
+  const int frames = 100000;
+  const std::string line = "<Body><frames>" + repeated("<?Frame><a></a></Frame>", frames) + "</frames></Body>";
+  const auto start = std::chrono::steady_clock::now();
+  const XORef body = parse(line);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(body);
+  EXPECT_EQ(getObjects(body, "frames").size(), static_cast<size_t>(frames));
+  EXPECT_LT(elapsed.count(), 10) << "seconds; a search per declaration takes minutes";
 }
 
 TEST_F(Reading, ADamagedDocumentGivesEmptyOrAnObjectThatRoundTrips) {

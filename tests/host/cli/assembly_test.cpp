@@ -50,5 +50,13 @@ TEST(AssemblyCommand, RefusesAMissingOrMalformedFileAndKeepsTheOutput) {
   EXPECT_EQ(readFile(kept), "kept");
 }
 
+TEST(AssemblyCommand, AFailedWriteIsAnError) {
+  const TemporaryFolder folder;
+  const std::string out = folder.path("absent/copy.xml");
+  const Outcome outcome = runTorvane({"assembly", kExample, "--out", out});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err, testing::HasSubstr(out));
+}
+
 }  // namespace
 }  // namespace test
