@@ -10,8 +10,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "host/codegen/code_pass.h"
 #include "host/simulation/linearize.h"
 #include "host/simulation/trim.h"
+#include "tests/support/c_compiler.h"
 #include "tests/support/program.h"
 #include "tests/support/run.h"
 
@@ -146,6 +148,27 @@ TEST_P(Refused, WithItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, Refused, testing::ValuesIn(namesWith(".error")),
+                         [](const auto& run) { return run.param; });
+
+/// Every model that runs has code that builds as C99 without warnings, with the engine alone.
+using Generated = testing::TestWithParam<std::string>;
+
+TEST_P(Generated, BuildsWithTheEngineAlone) {
+  const test::TemporaryFolder folder;
+  const test::Console warnings;
+  host::generateCode(*load(GetParam()), folder.path());
+  test::buildWithEngine(folder,
+                        {TORVANE_SOURCE_DIR "/examples/generated_code/run_model.c", folder.path("rt_mechanism.c"),
+                         folder.path("rt_mechanism_data.c"), folder.path("rt_mechanism_map.c")});
+}
+
+Texts simulatedNames() {
+  Texts names = namesWith(".csv");
+  std::erase_if(names, [](const std::string& name) { return name.starts_with("trim_"); });
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Generated, testing::ValuesIn(simulatedNames()),
                          [](const auto& run) { return run.param; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -93,27 +94,72 @@ TEST_F(Program, CheckDescribesEachMachine) {
 )");
 }
 
-TEST_F(Program, TheViewerFileFollowsTheBodies) {
-  const Diagram diagram = pendulum().senseBody("Centre", "Rod", {0.5, 0, 0}, {"CoordPosition"});
-  const Table table = Table::fromCsv(run("simulate", diagram, {"--viewer", folder.path("view")}).out);
-
-  Texts commands;
-  nlohmann::json frame;
-  std::istringstream lines(readFile(folder.path("view")));
-  for (std::string line; std::getline(lines, line);) {
-    const auto record = nlohmann::json::parse(line);
-    if (commands.empty() || commands.back() != record["command"]) {
-      commands.push_back(record["command"]);
-    }
-    frame = record.contains("Bodies") ? record : frame;
+/// Two links on hinges, with a sensor "<link>At" at each centre of gravity.
+Diagram doublePendulum(const Vec& lowerAxis, const std::string& dimensionality) {
+  Diagram d;
+  d.solver(R"("method": "rk4", "step": 0.01, "stop": 0.5, "output_step": 0.05)")
+      .environment(R"("Dimensionality": ")" + dimensionality + R"(")")
+      .body("Upper", 1, diagonal(0.01, 0.08, 0.08), {0.5, 0, 0})
+      .body("Lower", 2, diagonal(0.02, 0.1, 0.1), {1.4, -0.2, 0.1})
+      .joint("Shoulder", kGround, "Upper", {0, 0, 0}, {revolute("R1", kZ)})
+      .joint("Elbow", "Upper", "Lower", {1, 0, 0}, {revolute("R1", lowerAxis)})
+      .start("Kick", "Elbow", "R1", 0.3, 2);
+  for (const std::string link : {"Upper", "Lower"}) {
+    d.attach(link + "At", "BodySensor", link + ".CG", R"("CoordPosition": true, "Pose": true)");
   }
-  EXPECT_THAT(commands, testing::ElementsAre("openwindow", "config", "deleteall", "addblock", "animationsetup",
-                                             "animation", "stopsimulation", "deleteall", "closewindow"));
-  EXPECT_EQ(frame["time"], 1);
-  EXPECT_EQ(frame["Bodies"][0]["Name"], "m/Rod");
-  EXPECT_NEAR(frame["Bodies"][0]["Pos"][1], table.last("Centre.CoordPosition[1]"), 1e-12);
+  return d;
+}
 
-  run("check", diagram, {"--viewer", folder.path("view")});
+TEST_F(Program, TheViewerFileFollowsTheBodies) {
+  const struct {
+    const char* kind;
+    Diagram diagram;
+  } cases[] = {{"planar", doublePendulum(kZ, "2D Only")}, {"spatial", doublePendulum({0, 0.6, 0.8}, "3D Only")}};
+  for (const auto& [kind, diagram] : cases) {
+    SCOPED_TRACE(kind);
+    const Table table = Table::fromCsv(run("simulate", diagram, {"--viewer", folder.path("view")}).out);
+
+    Texts commands;
+    std::vector<nlohmann::json> frames;
+    std::istringstream lines(readFile(folder.path("view")));
+    for (std::string line; std::getline(lines, line);) {
+      const auto record = nlohmann::json::parse(line);
+      if (commands.empty() || commands.back() != record["command"]) {
+        commands.push_back(record["command"]);
+      }
+      if (record["command"] == "animation") {
+        frames.push_back(record);
+      }
+    }
+    EXPECT_THAT(commands, testing::ElementsAre("openwindow", "config", "deleteall", "addblock", "animationsetup",
+                                               "animation", "stopsimulation", "deleteall", "closewindow"));
+
+    // The engine draws at every step, so each row has its frame; each body is where its sensor at the centre of
+    // gravity is.
+    ASSERT_GE(frames.size(), table.size());
+    for (std::size_t row = 0; row < table.size(); ++row) {
+      const nlohmann::json* frame = nullptr;
+      for (const nlohmann::json& candidate : frames) {
+        if (std::abs(candidate["time"].get<double>() - table.at("time", row)) < 1e-9) {
+          frame = &candidate;
+        }
+      }
+      ASSERT_NE(frame, nullptr) << "row " << row;
+      ASSERT_EQ((*frame)["Bodies"].size(), 2);
+      for (const nlohmann::json& body : (*frame)["Bodies"]) {
+        const std::string sensor = body["Name"].get<std::string>().substr(2) + "At.";
+        for (const auto& [property, output] : {std::pair("Pos", "CoordPosition"), std::pair("Rot", "Pose")}) {
+          ASSERT_EQ(body[property].size(), property == std::string("Pos") ? 3 : 9);
+          for (std::size_t i = 0; i < body[property].size(); ++i) {
+            const std::string column = sensor + output + "[" + std::to_string(i) + "]";
+            EXPECT_NEAR(body[property][i].get<double>(), table.at(column, row), 1e-12) << column << ", row " << row;
+          }
+        }
+      }
+    }
+  }
+
+  run("check", pendulum(), {"--viewer", folder.path("view")});
   EXPECT_THAT(readFile(folder.path("view")), AllOf(HasSubstr("addblock"), testing::Not(HasSubstr("animation"))));
 }
 

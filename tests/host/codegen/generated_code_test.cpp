@@ -3,9 +3,15 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <utility>
+
+#include <numerion/interpreter.h>
 
 #include "host/codegen/code_pass.h"
+#include "host/diagram/matrix_text.h"
+#include "host/simulation/simulation.h"
 #include "tests/support/c_compiler.h"
+#include "tests/support/console.h"
 #include "tests/support/run.h"
 
 namespace test {
@@ -117,6 +123,31 @@ TEST(GeneratedCode, LeavesTheModelFitToRun) {
   const Table before = simulate(*model);
   host::generateCode(*model, folder.path());
   EXPECT_EQ(largestDifference(simulate(*model), before), 0);
+}
+
+TEST(GeneratedCode, AFaultInTheGeneratorIsNamedInTheEnginesBuffer) {
+  const TemporaryFolder folder;
+  const auto model = tiltedFourBar().load();
+  const host::Simulation run(*model);
+  const NyPtr machineId = host::parseMatrix(nyArrayToString(model->block("Ground1").fetch("MachineID").get()));
+  const auto modelId = static_cast<int>(nyGetScalar(machineId.get()));
+  Mechanism& mechanism = mechanismOf(*model);
+  ASSERT_EQ(mechanism.nconstraints, 1);
+  const InScopedFunction setup("mech_cg_setup",
+                               [&](const InCall& call) { call.setResult(nyCreateString(folder.path() + "/")); });
+
+  // No kind of constraint has the number 10, so the record cannot be copied.
+  const int32_t kind = std::exchange(mechanism.constraint[0]->type, 10);
+  const Console console;
+  const std::string message = "Daxel Assertion";
+  for (const int size : {0, 1, 6, 64}) {
+    std::string buffer(64, '#');
+    EXPECT_TRUE(mechanism.codeGenCallback(modelId, buffer.data(), size));
+    const std::string written = size == 0 ? "" : message.substr(0, size - 1) + '\0';
+    EXPECT_EQ(buffer, written + std::string(64 - written.size(), '#')) << size;
+  }
+  mechanism.constraint[0]->type = kind;
+  EXPECT_THAT(console.text, HasSubstr(message));
 }
 
 TEST(GeneratedCode, TheCommandFailsOnAnUnwritableFolderAndOnTrimming) {

@@ -150,6 +150,19 @@ TEST(ViewerProtocol, IgnoresACloseFromInsideAnyCommand) {
   }
 }
 
+TEST(ViewerProtocol, AViewerThatFailsAFrameEndsTheRunWithItsOwnMessage) {
+  const auto model = shortRun(false, true);
+  Transcript viewer(*model);
+  viewer.onCommand = [](const std::string& command) { command == "animation" ? nyErrMsgTxt("no frames") : void(); };
+  EXPECT_THAT(failureOf([&] { simulate(*model); }), HasSubstr("no frames"));
+  EXPECT_EQ(viewer.take(), kOpen + " " + kStart + " stopsimulation");
+
+  // The next run is not disturbed by what the failed one left behind.
+  viewer.onCommand = {};
+  simulate(*model);
+  EXPECT_EQ(viewer.take(), kRun);
+}
+
 TEST(ViewerProtocol, ClosingTakesEveryStepAndRaisesTheFirstError) {
   const auto model = shortRun(false, true);
   Transcript viewer(*model);
