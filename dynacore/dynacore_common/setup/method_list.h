@@ -358,7 +358,6 @@
   X(Spatial, createDisassembledCylindricEngineConstraint) \
   X(Spatial, createDisassembledPrismaticEngineConstraint) \
   X(Spatial, createDisassembledWeldEngineConstraint) \
-  X(Spatial, toggleName) \
   X(Spatial, testDisassembledSphericalEquations) \
   X(Spatial, disassembledSphericalConstraintPositionEquations) \
   X(Spatial, disassembledSphericalConstraintVelocityEquations) \

@@ -77,6 +77,13 @@ TEST(StateManagers, ReadAndWriteTheirPartOfTheStateVector) {
   const XORef& ball = managers[2];
   const XORef& curve = managers[3];
 
+  // Scripts find them under their class names in the package "MECH".
+  EXPECT_EQ(vector->getClass().name(), "StateVectorMgr");
+  EXPECT_EQ(slide->getClass().name(), "RPJointStateMgr");
+  EXPECT_EQ(ball->getClass().name(), "SJointStateMgr");
+  const XOClass* base = XOApplication::get("MECH").findClass("BlockStateMgr");
+  ASSERT_NE(base, nullptr);
+  for (const XORef& manager : managers) EXPECT_TRUE(manager->getClass().isA(*base));
   EXPECT_EQ(textOf(slide, "BlockName"), "m/Mount");
   EXPECT_EQ(textOf(slide, "Primitive"), "P3");
   EXPECT_EQ(textOf(slide, "VelocityUnits"), "m/s");

@@ -3,6 +3,8 @@
 
 #include <list>
 
+#include <numerion/switches.h>
+
 #include "tests/support/probes.h"
 
 namespace test {
@@ -29,6 +31,39 @@ TEST(Domain, DeclaresWhichPortsMayBeJoined) {
       EXPECT_EQ(domain.allowsJoin(from, to), (from == "env") == (to == "env")) << from << " to " << to;
     }
   }
+}
+
+TEST(Domain, RegistersItsSwitchesAndTurnsOnTheHostsProjections) {
+  const PhysicalDomain& domain = host::mechanicalDomain();
+  EXPECT_EQ(domain.iconLoader, "mech_iconLoad");
+  EXPECT_EQ(svIsFeatureEnabled("CGWProjections"), 1);
+
+  const struct {
+    const char* name;
+    double initial;
+  } plain[] = {{"TorvaneEngineDimension", 0},
+               {"TorvaneEngineDimensionEcho", 0},
+               {"TorvaneModeIteration", 1},
+               {"TorvaneEnvironmentWarning", 1}};
+  for (const auto& [name, initial] : plain) {
+    EXPECT_THAT(numbersOf(feature(name).get()), ElementsAre(initial)) << name;
+  }
+
+  // The others answer through their handlers; an unregistered name would be refused by the host itself.
+  const auto refusal = [](const char* name) {
+    try {
+      feature(name);
+    } catch (const NumerionError& error) {
+      return std::string(error.what());
+    }
+    return std::string();
+  };
+  for (const char* name : {"TorvaneChecksum", "TorvaneMachineData", "TorvaneCompilerExports", "TorvaneExpressionData",
+                           "TorvaneVisualizationDiagnostics", "TorvaneGetVisualizationId",
+                           "TorvaneVisualizationDequeue", "TorvaneEnvironmentInfo", "TorvaneTagManager"}) {
+    EXPECT_THAT(refusal(name), testing::Not(HasSubstr("Unknown feature"))) << name;
+  }
+  EXPECT_THAT(refusal("TorvaneNoSuchSwitch"), HasSubstr("Unknown feature"));
 }
 
 TEST(Domain, NumbersModelsAndMachinesAndNotifiesTheHost) {

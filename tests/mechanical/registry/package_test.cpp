@@ -51,6 +51,21 @@ TEST(MechPackage, TheSerializerRoundTripsRecordsWithAndWithoutItsObject) {
   EXPECT_THROW(callMethod(serializer, "serializePrimitive", XOVector{records[0], nullptr}), GenericException);
 }
 
+TEST(MechPackage, TheSerializerMakesEachRecordTypeWithItsDefaults) {
+  const XORef serializer = mechClass("QVSerializer").createObject();
+  const std::pair<std::string, std::string> records[] = {
+      {"JointSpringDamperState", "(none)$false$0$0$0$m$m/s$N$rad$rad/s$N-m"},
+      {"Primitive", "P1$INERTIAL$[1 0 0]$prismatic"},
+      {"PrimitiveState", "(none)$false$0$m$rad$0$m/s$rad/s"},
+      {"WorkingFrame", "Left$CG$[1 0 0]$INERTIAL$INERTIAL$m$[0 0 0]$Euler X-Y-Z$deg$INERTIAL$false"},
+  };
+  for (const auto& [type, text] : records) {
+    const XOVector made{objectIn(callMethod(serializer, "create" + type))};
+    EXPECT_EQ(made[0]->getClass().name(), type);
+    EXPECT_EQ(nyArrayToString(callMethod(serializer, "serialize" + type, made).get()), text);
+  }
+}
+
 TEST(MechPackage, MatrixTypesTakeAVectorInAnyShapeAndAMatrixInItsOwn) {
   const KubPlugin plugin("mechanical");
   const auto refusal = [](const char* type, const NyPtr& array) {

@@ -150,6 +150,20 @@ TEST(ViewerProtocol, IgnoresACloseFromInsideAnyCommand) {
   }
 }
 
+TEST(ViewerProtocol, DequeueingSendsNothingAndOnlyTracesWhenAsked) {
+  const auto model = shortRun(true, false);
+  model->update();
+  Transcript viewer(*model);
+  const Console console;
+  feature("TorvaneVisualizationDequeue", model->block("Rod").handle());
+  EXPECT_EQ(console.text, "");
+  feature("TorvaneVisualizationDiagnostics", 1);
+  feature("TorvaneVisualizationDequeue", model->block("Rod").handle());
+  feature("TorvaneVisualizationDiagnostics", 0);
+  EXPECT_EQ(console.text, "Dequeueing edits\n");
+  EXPECT_EQ(viewer.take(), "");
+}
+
 TEST(ViewerProtocol, AViewerThatFailsAFrameEndsTheRunWithItsOwnMessage) {
   const auto model = shortRun(false, true);
   Transcript viewer(*model);

@@ -1,4 +1,4 @@
-// The parallel constraint, and what the drivers refuse.
+// The parallel and constant-velocity constraints, and what the drivers refuse.
 #include <gmock/gmock.h>
 
 #include "tests/physics/analyses/linkages.h"
@@ -36,6 +36,24 @@ TEST(Drivers, WithoutAnInputHoldTheDrawnPoseAndCarryTheLoad) {
       EXPECT_NEAR(table.last("Swing.Angle"), 0, 1e-10);
       EXPECT_NEAR(table.last(c.column), kGravity / 2, 1e-9);
     }
+  }
+}
+
+TEST(Drivers, AWheelHeldToRollingFeelsTheGripOfItsConstantVelocityConstraint) {
+  // The grip ties the axle's speed along x to -0.5 times its spin, as for a wheel of radius 0.5. Pulled by 6 N, the
+  // 2 kg wheel with 0.25 kg m^2 about its axle speeds up at 2 m/s^2: the grip holds it back by 2 N and -1 N m.
+  Diagram d = Diagram()
+                  .body("Wheel", 2, diagonal(0.1, 0.1, 0.25), {0, 0, 0})
+                  .joint("Axle", kGround, "Wheel", {0, 0, 0}, {prismatic("P1", kX), revolute("R1", kZ)})
+                  .edge("Grip", "ConstantVelocity", kGround, "Wheel", {0, 0, 0}, {0, 0, 0},
+                        R"("Coef_Omega_Follower": [0, 0, 0.5], "Coef_V_Follower": [1, 0, 0])")
+                  .actuate("Pull", "Axle", "P1", "force", {"6"})
+                  .attach("Load", "ConstraintSensor", "Grip",
+                          R"("ReactionMoment": true, "ReactionForce": true, "SensedSide": "Follower")");
+  for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
+    const Table table = simulate(d.environment(R"("Dimensionality": ")" + dimensions + '"'));
+    EXPECT_NEAR(table.last("Load.ReactionForce[0]"), -2, 1e-9) << dimensions;
+    EXPECT_NEAR(table.last("Load.ReactionMoment[2]"), -1, 1e-9) << dimensions;
   }
 }
 
