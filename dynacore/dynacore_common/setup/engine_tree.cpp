@@ -121,7 +121,8 @@ void createBody(Body& body, const MethodInstaller& install) {
 }  // namespace
 
 void createEngineJoint(Mechanism& mechanism) {
-  createLinkRecords(mechanism);
+  // The block is blamed on the joint whose records come first in it.
+  allocatingFor(jointAt(*mechanism.branch[0], 0).blockName, [&] { createLinkRecords(mechanism); });
   for (Joint& joint : allJoints(mechanism)) {
     joint.table = mechanism.table;
     allocatingFor(joint.blockName, [&] { createJointOfKind(joint, mechanism); });
