@@ -12,6 +12,8 @@ namespace dynacore {
 template <class Signature>
 struct Slot;
 
+struct LinkRecords;
+
 /// A method, or none. Calling an empty slot does nothing and gives a zero result.
 template <class Result, class... Arguments>
 struct Slot<Result(Arguments...)> {
@@ -158,6 +160,7 @@ struct MechanismMethodTable {
   Step destroyEngineConstraintMethod;
   Step destroyKinematicDataMethod;
   Step destroyMechanismMethodsMethod;
+  LinkRecords* links = nullptr;  ///< the block of every link's records, which createEngineJoint lays out
 
   // States and ports.
   Slot<void(Mechanism&, bool keepInitialValues)> unpackStateMethod;

@@ -140,7 +140,8 @@ TEST(SetUp, SurvivesALackOfMemoryAtEveryAllocation) {
       ASSERT_EQ(FailingAllocator::outstanding, 0) << failures;
       ASSERT_FALSE(mechanism.engineData);
     }
-    EXPECT_GT(failures, 20);
+    // Each of set-up's blocks has failed once: at least the method tables, the link records and a joint's own.
+    EXPECT_GE(failures, 4);
 
     // The failed attempts have left the geometry whole: the drawn pose still closes the loop.
     mechanism.methods->positionSweepMethod(mechanism);
