@@ -199,5 +199,25 @@ TEST(Methods, HaveDistinctIdentifiersAndReportAMissingDimension) {
   EXPECT_EQ(planar.table[mech_UNKNOWN_METHOD_ID], 1);
 }
 
+TEST(Methods, ListedForCodeAreThoseThatTheElementsInstall) {
+  const Diagram sensed = pendulum().senseBody("Tip", "Rod", {1, 0, 0}, {"CoordPosition", "Acceleration"});
+  for (const bool planar : {true, false}) {
+    SCOPED_TRACE(planar ? "plane" : "space");
+    CompiledMachine machine(planar ? sensed : Diagram(sensed).environment(R"("Dimensionality": "3D Only")"));
+    const Mechanism& mechanism = machine.build();
+    ASSERT_EQ(isPlanar(mechanism), planar);
+    const auto listed = [&](Method method) { return mechanism.table[methodIdentifier(method, planar)] != 0; };
+
+    // Every general joint of a spatial machine answers for a quaternion, whether or not it has one.
+    EXPECT_EQ(listed(Method::computeGeneralJointQuaternionError), !planar);
+    EXPECT_EQ(listed(Method::addGeneralJointQuaternionEquations), !planar);
+    EXPECT_FALSE(listed(Method::normaliseGeneralJointQuaternion));
+    // The kinematic outputs call a body's own as a plain function.
+    EXPECT_FALSE(listed(Method::bodyKinematicOutputs));
+    EXPECT_TRUE(listed(Method::bodyDynamicOutputs));
+    EXPECT_EQ(mechanism.table[mech_UNKNOWN_METHOD_ID], 0);
+  }
+}
+
 }  // namespace
 }  // namespace dynacore
