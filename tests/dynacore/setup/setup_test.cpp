@@ -195,6 +195,8 @@ TEST(Methods, HaveDistinctIdentifiersAndReportAMissingDimension) {
   MethodInstaller{planar}(slot, Method::scaleQuaternions, [](Mechanism&) { FAIL(); });
   slot(planar);
   EXPECT_THAT(console.text, HasSubstr("mech_scaleQuaternions_VID != mech_UNKNOWN_METHOD_ID"));
+  EXPECT_THAT(console.text, HasSubstr(std::string(24, ' ') + "Daxel Assertion" + std::string(22, ' ') + "\n" +
+                                      std::string(73, '-') + "\n\tForced Assertion at line "));
   EXPECT_THAT(console.text, HasSubstr("mech_method_table: UNKNOWN_METHOD called"));
   EXPECT_EQ(planar.table[mech_UNKNOWN_METHOD_ID], 1);
 }
