@@ -54,7 +54,8 @@ class Directions {
     qrFactorFree(3, count, columns_.data(), qraux.data(), pivots.data(), work.data());
 
     Basis basis;
-    const int rank = rankFromR(columns_.data(), 3, count, kRoundoff * std::abs(columns_[0]));
+    // Only the rounding of R itself is noise: a direction that leaves the plane by more leaves it.
+    const int rank = rankFromR(columns_.data(), 3, count);
     for (int i = 0; i < rank; ++i) {
       Vector3 direction = Matrix3::identity().columns[i];
       applyHouseholderBack(3, rank, columns_.data(), qraux.data(), direction.entries);

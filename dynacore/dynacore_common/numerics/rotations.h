@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dynacore/dynacore_common/numerics/vector.h"
+#include "dynacore/dynacore_common/records/errors.h"
 
 namespace dynacore {
 
@@ -21,6 +22,8 @@ inline Matrix3 axisAngleToRotation(const Vector3& axis, double angle) {
 
 /// The same in the plane, about the axis (0, 0, axisZ) with axisZ = ±1.
 inline Matrix2 planarAxisRotation(double axisZ, double angle) {
+  // Planar set-up turns every hinge axis into exactly ±z.
+  if (std::abs(axisZ) != 1) engineAssert("fabs(axis[2])==1", "Axis is not parallel to +/- z");
   const double c = std::cos(angle);
   const double s = axisZ * std::sin(angle);
   return {{{c, s}, {-s, c}}};

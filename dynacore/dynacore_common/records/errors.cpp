@@ -67,6 +67,10 @@ void engineAssert(const char* condition, const char* message, std::source_locati
   common::engineAssert(condition, message, where.file_name(), static_cast<int>(where.line()));
 }
 
+void engineForcedAssert(const char* condition, const char* message, std::source_location where) {
+  common::printForcedAssertionReport(where.file_name(), static_cast<int>(where.line()), condition, message);
+}
+
 }  // namespace dynacore
 
 EngineErrorRecord* getErrorMsg() { return &dynacore::engineRecord; }

@@ -57,6 +57,10 @@ bool fails(Work work) {
 void engineAssert(const char* condition, const char* message = nullptr,
                   std::source_location where = std::source_location::current());
 
+/// Prints the report of a forced assertion and returns, as `engineAssert` does.
+void engineForcedAssert(const char* condition, const char* message,
+                        std::source_location where = std::source_location::current());
+
 /// Marks a case that no compiled record can give. It does nothing.
 inline void engineUnreachable() {}
 

@@ -110,7 +110,8 @@ void createBody(Body& body, const MethodInstaller& install) {
 
   BodyMethodTable& methods = *body.methods;
   if (hasEntries(compiled.sensor)) {
-    install(methods.kinematicOutputs, Method::bodyKinematicOutputs, bodyKinematicOutputs<Dim>);
+    // Called by the mechanism's kinematic outputs as a plain function: it takes no identifier in the method list.
+    methods.kinematicOutputs.function = bodyKinematicOutputs<Dim>;
     install(methods.dynamicOutputs, Method::bodyDynamicOutputs, bodyDynamicOutputs<Dim>);
   }
   if (hasEntries(compiled.input) || hasEntries(compiled.massinertia)) {

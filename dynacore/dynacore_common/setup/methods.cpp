@@ -68,7 +68,7 @@ std::string methodIdentifierText(int identifier) {
   return "mech_" + name + "_" + number;
 }
 
-void reportUnknownMethod() { engineAssert(nullptr, "mech_method_table: UNKNOWN_METHOD called"); }
+void reportUnknownMethod() { engineForcedAssert(nullptr, "mech_method_table: UNKNOWN_METHOD called"); }
 
 bool MethodInstaller::markUsed(Method method, std::source_location where) const {
   const int identifier = methodIdentifier(method, isPlanar(mechanism_));

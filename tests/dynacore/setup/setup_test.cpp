@@ -1,7 +1,9 @@
 // Building the engine's state: the choice of dimension, the drawn geometry, and running out of memory.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <set>
 
 #include "dynacore/dynacore2d/plane_projection.h"
@@ -36,10 +38,34 @@ Diagram held(const std::string& className, const std::string& members, const Vec
   return d.connect(d.port("Body", {}), "Held.B").connect(d.port("Post", anchor, anchorFrame), "Held.F");
 }
 
-Diagram twoHinges(const Vec& secondAxis) {
-  return jointed({revolute("R1", kSkew)})
+Diagram twoHinges(const Vec& secondAxis, const Vec& firstAxis = kSkew) {
+  return jointed({revolute("R1", firstAxis)})
       .body("Tip", 1, diagonal(1, 1, 1), {})
       .joint("Elbow", "Body", "Tip", {1, 1, 0}, {revolute("R1", secondAxis)});
+}
+
+/// Hinges about one tilted normal, all but the first with their axis typed in a turned follower frame: the frame
+/// Rx(30°) Ry(40°) Rz(γ) sees the normal Rx(30°) Ry(40°) (0.6, 0, 0.8) as Rz(-γ) (0.6, 0, 0.8).
+Diagram turnedHinges() {
+  const auto radians = [](double degrees) { return degrees * std::numbers::pi / 180; };
+  const double a = radians(30);
+  const double b = radians(40);
+  const double z = 0.8 * std::cos(b) - 0.6 * std::sin(b);
+  Diagram d = jointed({revolute("R1", {0.6 * std::cos(b) + 0.8 * std::sin(b), -std::sin(a) * z, std::cos(a) * z})});
+  std::string inboard = "Body";
+  for (const int turn : {20, 50, 80}) {
+    const std::string link = "Link" + std::to_string(turn);
+    const Vec point{turn / 10.0, 1, 0};
+    const double g = radians(turn);
+    d.body(link, 1, diagonal(1, 1, 1), point)
+        .block("Hinge" + std::to_string(turn), "Joint",
+               primitives({{"R1", "revolute", {0.6 * std::cos(g), -0.6 * std::sin(g), 0.8}, "Follower"}}))
+        .connect(d.port(inboard, point), "Hinge" + std::to_string(turn) + ".B")
+        .connect("Hinge" + std::to_string(turn) + ".F",
+                 d.port(link, point, R"("Orientation": [30, 40, )" + std::to_string(turn) + "]"));
+    inboard = link;
+  }
+  return d;
 }
 
 TEST(Dimension, IsThePlaneExactlyWhenAllMotionStaysInOne) {
@@ -56,9 +82,11 @@ TEST(Dimension, IsThePlaneExactlyWhenAllMotionStaysInOne) {
       {"one skew line", jointed({prismatic("P1", kSkew)})},
       {"slide across a hinge", jointed({revolute("R1", kSkew), prismatic("P1", kAcrossSkew)})},
       {"opposed hinges", twoHinges({-1, -2, -2})},
+      {"hinges in turned frames", turnedHinges()},
       {"flat curve", held("PointCurve", flatCurve)},
       {"level distance", held("DistanceDriver", "", {2, 0, 0})},
       {"crossed hinges", twoHinges(kZ), wholeModel},
+      {"hinges a rounding apart", twoHinges({0, 1e-15, 1}, kZ), wholeModel},
       {"raised distance", held("DistanceDriver", "", {2, 0, 1}), wholeModel},
       {"normal driver", held("LinearDriver", R"("GlobalCoordinate": "Z")"), wholeModel},
       {"slide along a hinge", jointed({revolute("R1", kZ), prismatic("P1", kZ)}), blockNamed("Joint")},
@@ -167,8 +195,30 @@ TEST(Methods, HaveDistinctIdentifiersAndReportAMissingDimension) {
   MethodInstaller{planar}(slot, Method::scaleQuaternions, [](Mechanism&) { FAIL(); });
   slot(planar);
   EXPECT_THAT(console.text, HasSubstr("mech_scaleQuaternions_VID != mech_UNKNOWN_METHOD_ID"));
+  EXPECT_THAT(console.text, HasSubstr(std::string(24, ' ') + "Daxel Assertion" + std::string(22, ' ') + "\n" +
+                                      std::string(73, '-') + "\n\tForced Assertion at line "));
   EXPECT_THAT(console.text, HasSubstr("mech_method_table: UNKNOWN_METHOD called"));
   EXPECT_EQ(planar.table[mech_UNKNOWN_METHOD_ID], 1);
+}
+
+TEST(Methods, ListedForCodeAreThoseThatTheElementsInstall) {
+  const Diagram sensed = pendulum().senseBody("Tip", "Rod", {1, 0, 0}, {"CoordPosition", "Acceleration"});
+  for (const bool planar : {true, false}) {
+    SCOPED_TRACE(planar ? "plane" : "space");
+    CompiledMachine machine(planar ? sensed : Diagram(sensed).environment(R"("Dimensionality": "3D Only")"));
+    const Mechanism& mechanism = machine.build();
+    ASSERT_EQ(isPlanar(mechanism), planar);
+    const auto listed = [&](Method method) { return mechanism.table[methodIdentifier(method, planar)] != 0; };
+
+    // Every general joint of a spatial machine answers for a quaternion, whether or not it has one.
+    EXPECT_EQ(listed(Method::computeGeneralJointQuaternionError), !planar);
+    EXPECT_EQ(listed(Method::addGeneralJointQuaternionEquations), !planar);
+    EXPECT_FALSE(listed(Method::normaliseGeneralJointQuaternion));
+    // The kinematic outputs call a body's own as a plain function.
+    EXPECT_FALSE(listed(Method::bodyKinematicOutputs));
+    EXPECT_TRUE(listed(Method::bodyDynamicOutputs));
+    EXPECT_EQ(mechanism.table[mech_UNKNOWN_METHOD_ID], 0);
+  }
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ void setGeneralJointMethods(Joint& joint, const MethodInstaller& install) {
       {generalJointKinematicInputs, generalJointKinematicOutputs, generalJointDynamicInputs, generalJointDynamicOutputs,
        generalJointEventInputs, generalJointLinked, generalJointZeroCrossingFunction, updateGeneralJointModeVector,
        unlockGeneralJointAxes, setupGeneralJointInitialState, haveGeneralJointMotionDrivers, generalJointIcActuated});
-  if (joint.data->hasQuaternion()) {
+  if constexpr (Dim == 3) {
     installQuaternionMethods(
         joint, install,
         {normaliseGeneralJointQuaternion, computeGeneralJointQuaternionError, addGeneralJointQuaternionEquations});

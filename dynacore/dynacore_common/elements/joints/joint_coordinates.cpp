@@ -59,7 +59,8 @@ void installCoordinateMethods(Joint& joint, const MethodInstaller& install, cons
 
 void installQuaternionMethods(Joint& joint, const MethodInstaller& install, const QuaternionMethodNames& names) {
   JointMethodTable& methods = *joint.methods;
-  install(methods.normaliseQuaternion, names.normaliseQuaternion, normaliseQuaternion);
+  // Normalisation is called for every joint; the solver asks for the quaternion's rows only of a joint that has one.
+  if (joint.data->hasQuaternion()) install(methods.normaliseQuaternion, names.normaliseQuaternion, normaliseQuaternion);
   install(methods.quaternionError, names.quaternionError, quaternionError);
   install(methods.addQuaternionEquations, names.addQuaternionEquations, addQuaternionEquations);
 }
