@@ -73,6 +73,24 @@ TEST(AngleSensor, WrapsToHalfATurnAndScalesAScrewsRate) {
   }
 }
 
+// The elbow stands 0.3 m off the shoulder's plane: the forces that it passes on, the lower arm's inertia included,
+// bend the shoulder about x and y. The plane's own run must report them as the spatial run does.
+TEST(ReactionSensor, APlanarRunGivesTheOutOfPlaneMomentsOfASpatialOne) {
+  Diagram d;
+  d.environment(R"("Gravity": [0, -9.81, 0])")
+      .body("Upper", 2, diagonal(0.002, 0.17, 0.17), {0.5, 0, 0})
+      .body("Lower", 1, diagonal(0.022, 0.001, 0.022), {1, -0.25, 0.3})
+      .joint("Shoulder", kGround, "Upper", {0, 0, 0}, {revolute("R1", kZ)})
+      .joint("Elbow", "Upper", "Lower", {1, 0, 0.3}, {revolute("R1", kZ)})
+      .start("Start", "Elbow", "R1", 0.4, -1)
+      .senseJoint("Bearing", "Shoulder", "R1", {"ReactionMoment", "ReactionForce"},
+                  R"("ReactionSensedSide": "Follower", "ReactionReferenceFrame": "Absolute")");
+  const Table planar = simulate(Diagram(d).environment(R"("Dimensionality": "2D Only")"));
+  const Table spatial = simulate(d.environment(R"("Dimensionality": "3D Only")"));
+  EXPECT_GT(std::abs(spatial.at("Bearing.ReactionMoment[0]", 0)), 0.1);
+  EXPECT_LT(largestDifference(planar, spatial), 1e-9);
+}
+
 // The three quaternion signals are each other's derivatives, whichever way the tree runs through the joint.
 TEST(QuaternionSensor, GivesConsistentRates) {
   constexpr double kStep = 1e-3;

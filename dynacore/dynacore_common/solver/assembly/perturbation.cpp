@@ -51,14 +51,23 @@ void perturbConfiguration(Mechanism& mechanism, Buffer<double>& saved) {
   saveJointPositions(mechanism, saved);
   Disturbances disturbances;
   for (Joint& joint : movingJoints(mechanism)) {
-    const auto disturb = [&](Role role, double scale) {
-      for (int i = 0; i < joint.info->positionCount; ++i) {
-        if (roleOf(joint, i) == role) joint.data->positions[i] += scale * disturbances.next();
-      }
-    };
-    disturb(Role::Slides, mechanism.data->linearAssemblyTolerance);
-    disturb(Role::Turns, mechanism.data->angularAssemblyTolerance);
-    disturb(Role::QuaternionEntry, 1);
+    double* positions = joint.data->positions.data();
+    if (joint.type == JOINT_REVOLUTE_SPHERICAL) {
+      // Positions 1 to 3 belong to the quaternion whichever end is the ball; its fourth entry comes next, the angle
+      // at the other end last.
+      const bool ballFirst = engineOf<RevoluteSphericalJointEngine>(joint).flip != 0;
+      for (const int i : {1, 2, 3, ballFirst ? 0 : 4}) positions[i] += disturbances.next();
+      positions[ballFirst ? 4 : 0] += mechanism.data->angularAssemblyTolerance * disturbances.next();
+    } else {
+      const auto disturb = [&](Role role, double scale) {
+        for (int i = 0; i < joint.info->positionCount; ++i) {
+          if (roleOf(joint, i) == role) positions[i] += scale * disturbances.next();
+        }
+      };
+      disturb(Role::Slides, mechanism.data->linearAssemblyTolerance);
+      disturb(Role::Turns, mechanism.data->angularAssemblyTolerance);
+      disturb(Role::QuaternionEntry, 1);
+    }
     joint.methods->normaliseQuaternion(joint);
   }
   mechanism.methods->positionSweepMethod(mechanism);

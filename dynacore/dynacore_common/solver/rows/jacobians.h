@@ -15,7 +15,8 @@ void constructJacobian(Mechanism& mechanism, double* out, bool withQuaternions, 
 template <int Dim>
 int velocityJacobian(Mechanism& mechanism, double* out, int drivenColumns);
 
-/// Jᵀ: the free velocities by the active rows. An entry that is only cancellation noise is exactly 0.
+/// Jᵀ: the free velocities by the active rows. An entry is exactly 0 when it is at most 128 ε times the largest
+/// product that it sums, the products of the coordinate's axis with the row's whole load through the joint.
 template <int Dim>
 void transposeJacobian(Mechanism& mechanism, double* out);
 

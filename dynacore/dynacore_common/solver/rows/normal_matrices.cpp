@@ -31,6 +31,39 @@ void walkRowPaths(const Mechanism& mechanism, Rows rows, Visit visit) {
   });
 }
 
+/// Carries each row's two loads to the world, calling visit(row number, joint, load) once at every joint that either
+/// reaches. From the joint where the two paths meet, the load is their sum.
+template <int Dim, class Visit>
+void walkRowSums(const Mechanism& mechanism, Rows rows, Visit visit) {
+  const auto depth = [](const Joint* joint) {
+    int count = 0;
+    for (; !isWorld(*joint); joint = joint->pred) ++count;
+    return count;
+  };
+  int number = 0;
+  forEachRow(mechanism, rows, [&](const Constraint& constraint, const ConstraintRow& row) {
+    const auto step = [&](const Joint*& joint, Load<Dim>& load) {
+      visit(number, *joint, load);
+      load = carryInward(*joint, load);
+      joint = joint->pred;
+    };
+    const Joint* first = constraint.joint1;
+    const Joint* second = constraint.joint2;
+    Load<Dim> firstLoad = inDim<Dim>(row.bodyJacobian1);
+    Load<Dim> secondLoad = inDim<Dim>(row.bodyJacobian2);
+    int firstDepth = depth(first);
+    int secondDepth = depth(second);
+    for (; firstDepth > secondDepth; --firstDepth) step(first, firstLoad);
+    for (; secondDepth > firstDepth; --secondDepth) step(second, secondLoad);
+    while (first != second) {
+      step(first, firstLoad);
+      step(second, secondLoad);
+    }
+    for (Load<Dim> sum = firstLoad + secondLoad; !isWorld(*first);) step(first, sum);
+    ++number;
+  });
+}
+
 /// The largest of the products that dot(load, motion) sums.
 double largestTerm(const Load<3>& load, const Motion<3>& motion) {
   double largest = 0;
@@ -97,22 +130,15 @@ template <int Dim, bool MassWeighted>
 template <int Dim>
 void transposeJacobian(Mechanism& mechanism, double* out) {
   const int height = numberFreeVelocities(mechanism);
-  const int size = height * countRows(mechanism, Rows::Active);
-  double* largest = mechanism.kdata->rowLoads.data();
-  std::fill_n(out, size, 0.0);
-  std::fill_n(largest, size, 0.0);
-  walkRowPaths<Dim>(mechanism, Rows::Active, [&](int row, const Joint& joint, const Load<Dim>& load) {
-    int entry = joint.algebra->firstFreeVelocity + row * height;
+  std::fill_n(out, height * countRows(mechanism, Rows::Active), 0.0);
+  walkRowSums<Dim>(mechanism, Rows::Active, [&](int row, const Joint& joint, const Load<Dim>& load) {
+    double* entry = out + joint.algebra->firstFreeVelocity + row * height;
     for (const int i : joint.pointer->freeVelocities) {
       const Motion<3>& unit = joint.algebra->motionSubspace[i];
-      out[entry] += dot(load, inDim<Dim>(unit));
-      largest[entry] = std::max(largest[entry], largestTerm(embed(load), unit));
-      ++entry;
+      const double sum = dot(load, inDim<Dim>(unit));
+      *entry++ = std::abs(sum) <= kRoundoff * largestTerm(embed(load), unit) ? 0 : sum;
     }
   });
-  for (int entry = 0; entry < size; ++entry) {
-    if (std::abs(out[entry]) < kRoundoff * largest[entry]) out[entry] = 0;
-  }
 }
 
 template <int Dim>
