@@ -171,7 +171,9 @@ TEST(Gear, CoaxialityIsJudgedInWorld) {
       {"Name": "CS1", "Position": [0, 0, 0], "PositionReference": "CG"},
       {"Name": "CS2", "Position": [0, 0, 0], "PositionReference": "CG"}])";
   EXPECT_TRUE(isHolonomic(gearPairWithIdler({0.4, 0, 0.2}).set("Idler", framesFromCentre)));
-  EXPECT_TRUE(isHolonomic(gearPairWithIdler({0.7 - 0.3, 0, 0})));  // apart by rounding alone
+  EXPECT_TRUE(isHolonomic(gearPairWithIdler({0.4, 0, 0})));
+  // Only points that coincide exactly leave the direction between them untested.
+  EXPECT_FALSE(isHolonomic(gearPairWithIdler({0.7 - 0.3, 0, 0})));
   EXPECT_FALSE(isHolonomic(gearPairWithIdler({0.5, 0, 0})));
   EXPECT_FALSE(isHolonomic(gearPair().block("Output", "CylindricalJoint")));
 }
