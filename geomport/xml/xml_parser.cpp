@@ -1,9 +1,12 @@
 #include "geomport/xml/xml_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
-#include <sstream>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "geomport/xml/xml_scanner.h"
@@ -93,14 +96,30 @@ class xml_parser {
   xml_token lookahead_;
 };
 
+/// All that the stream holds. A stream that cannot be read holds nothing.
+std::string read_input(std::istream& stream) {
+  constexpr std::size_t kFirstSize = 16384;
+  constexpr std::streamsize kChunkSize = 8192;
+  std::string input;
+  input.reserve(kFirstSize);
+  std::array<char, kChunkSize> chunk{};
+  while (stream.read(chunk.data(), kChunkSize) || stream.gcount() > 0) {
+    input.append(chunk.data(), static_cast<std::size_t>(stream.gcount()));
+  }
+  return input;
+}
+
 }  // namespace
 
 std::optional<xml_node> xml_parse_stream(std::istream& stream) {
-  std::ostringstream text;
-  text << stream.rdbuf();
   try {
-    return xml_parser(text.view()).parse_document();
+    const std::string input = read_input(stream);
+    return xml_parser(input).parse_document();
   } catch (const syntax_error&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    // The scanner holds all of the input, and each token's text, at once.
+    std::cerr << "geomport: not enough memory to read the XML document\n";
     return std::nullopt;
   }
 }

@@ -35,6 +35,10 @@ const XOClass& declareClass() {
   return binder.record();
 }
 
+/// The shapes that the viewer draws bodies as. No switch of the model takes them, but the host knows them.
+constexpr const char* kBodyShapes[] = {"Convex hull", "Ellipsoid"};
+
+[[maybe_unused]] const XODataType& kBodyShapeType = registerEnum("EnvBodyShape", kBodyShapes);
 [[maybe_unused]] const XOClass& kDeclaredAtLoad = ModelEnvironment::registryClass();
 
 }  // namespace

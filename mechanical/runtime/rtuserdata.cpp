@@ -13,12 +13,34 @@ namespace {
 
 constexpr std::size_t kMaxIdentifierLength = 27;
 
-/// The keywords of C, and those macros of the generated code's standard headers that make likely names.
+/// Names that generated code may not use as they stand: the keywords of C, and the object-like macros that the
+/// headers of generated code define, the guards of those headers included.
 constexpr std::string_view kReservedWords[] = {
-    "auto",     "break",  "case",     "char",   "const",  "continue", "default",    "do",       "double",  "else",
-    "enum",     "extern", "float",    "for",    "goto",   "if",       "inline",     "int",      "long",    "register",
-    "restrict", "return", "short",    "signed", "sizeof", "static",   "struct",     "switch",   "typedef", "union",
-    "unsigned", "void",   "volatile", "while",  "_Bool",  "_Complex", "_Imaginary", "INFINITY", "NAN",     "NULL"};
+    // Keywords
+    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern", "float",
+    "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed", "sizeof",
+    "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while", "_Alignas", "_Alignof",
+    "_Atomic", "_Bool", "_Complex", "_Generic", "_Imaginary", "_Noreturn", "_Static_assert", "_Thread_local",
+    // <math.h>, with the constants that POSIX adds
+    "FP_FAST_FMA", "FP_FAST_FMAF", "FP_FAST_FMAL", "FP_ILOGB0", "FP_ILOGBNAN", "FP_INFINITE", "FP_NAN", "FP_NORMAL",
+    "FP_SUBNORMAL", "FP_ZERO", "HUGE_VAL", "HUGE_VALF", "HUGE_VALL", "INFINITY", "MATH_ERREXCEPT", "MATH_ERRNO",
+    "MAXFLOAT", "M_1_PI", "M_2_PI", "M_2_SQRTPI", "M_E", "M_LN10", "M_LN2", "M_LOG10E", "M_LOG2E", "M_PI", "M_PI_2",
+    "M_PI_4", "M_SQRT1_2", "M_SQRT2", "NAN", "math_errhandling",
+    // <stddef.h> and <string.h>
+    "NULL",
+    // <stdint.h>
+    "INT8_MAX", "INT8_MIN", "INT16_MAX", "INT16_MIN", "INT32_MAX", "INT32_MIN", "INT64_MAX", "INT64_MIN",
+    "INT_FAST8_MAX", "INT_FAST8_MIN", "INT_FAST16_MAX", "INT_FAST16_MIN", "INT_FAST32_MAX", "INT_FAST32_MIN",
+    "INT_FAST64_MAX", "INT_FAST64_MIN", "INT_LEAST8_MAX", "INT_LEAST8_MIN", "INT_LEAST16_MAX", "INT_LEAST16_MIN",
+    "INT_LEAST32_MAX", "INT_LEAST32_MIN", "INT_LEAST64_MAX", "INT_LEAST64_MIN", "INTMAX_MAX", "INTMAX_MIN",
+    "INTPTR_MAX", "INTPTR_MIN", "PTRDIFF_MAX", "PTRDIFF_MIN", "SIG_ATOMIC_MAX", "SIG_ATOMIC_MIN", "SIZE_MAX",
+    "UINT8_MAX", "UINT16_MAX", "UINT32_MAX", "UINT64_MAX", "UINT_FAST8_MAX", "UINT_FAST16_MAX", "UINT_FAST32_MAX",
+    "UINT_FAST64_MAX", "UINT_LEAST8_MAX", "UINT_LEAST16_MAX", "UINT_LEAST32_MAX", "UINT_LEAST64_MAX", "UINTMAX_MAX",
+    "UINTPTR_MAX", "WCHAR_MAX", "WCHAR_MIN", "WINT_MAX", "WINT_MIN",
+    // The guards of the generated headers
+    "rt_prelude_h", "rt_mechanism_h", "rt_model_h", "rt_mechanism_data_h", "__rt_mechanism_map_h__"};
+
+bool isReserved(std::string_view name) { return std::ranges::count(kReservedWords, name) > 0; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -43,7 +65,7 @@ std::string toIdentifier(std::string_view name, std::size_t maxLength = std::str
       identifier += '_';
     }
   }
-  if (isDigit(identifier[0]) || std::ranges::count(kReservedWords, identifier) > 0) {
+  if (isDigit(identifier[0]) || isReserved(identifier)) {
     identifier = "_" + identifier;
   }
   return identifier.substr(0, maxLength);
@@ -75,7 +97,7 @@ void makeUnique(std::span<Member> members) {
     }
     do {
       member.name = stem + "_" + std::to_string(suffix++);
-    } while (!taken.insert(member.name).second);
+    } while (isReserved(member.name) || !taken.insert(member.name).second);
   }
 }
 

@@ -32,8 +32,6 @@ constexpr Wheel kFollowerWheel = {"Follower", "FollowerRadius", 2, "FollowerRadi
 
 /// How far the cosine between two directions may be from 1 or -1 for them to be parallel.
 constexpr double kParallelTolerance = 1e-3;
-/// In metres. Between points that only rounding separates there is no direction to test.
-constexpr double kSamePointTolerance = 1e-9;
 
 class CGearConstraintFactory : public FactoryOf<CGearConstraint> {
  public:
@@ -69,8 +67,7 @@ struct JointLine {
     std::array<double, 3> gap{};
     common::matSub(gap.data(), other.point, point, 3, 1);
     const double distance = common::twonorm(gap.data(), 3);
-    return isParallel(dot(axis, other.axis)) &&
-           (distance < kSamePointTolerance || isParallel(dot(gap.data(), axis) / distance));
+    return isParallel(dot(axis, other.axis)) && (distance == 0 || isParallel(dot(gap.data(), axis) / distance));
   }
 
   const double* axis;

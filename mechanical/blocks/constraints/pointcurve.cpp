@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "mechanical/blocks/constraints/constraint.h"
 #include "mechanical/blocks/mechobjfactory.h"
@@ -88,14 +89,17 @@ struct Cubic {
 Cubic checkSpline(const nyArray* answer, int numPoints, bool periodic) {
   qvAssert(nyIsStruct(answer), "nyIsStruct(outputs[0])");
   const std::span<const double> dim = nyGetDoubles(nyGetField(answer, 0, "dim"));
-  qvAssert(!dim.empty() && dim.front() == kNumCoordinates, "(nyTmp != NULL) && (dim == ((int) nyGetScalar(nyTmp)))");
+  qvAssert(!dim.empty() && std::trunc(dim.front()) == kNumCoordinates,
+           "(nyTmp != NULL) && (dim == ((int) nyGetScalar(nyTmp)))");
 
   // A periodic curve has one more piece when its last point is not its first.
   const std::span<const double> count = nyGetDoubles(nyGetField(answer, 0, "pieces"));
   qvAssert(!count.empty(), "nyTmp != NULL");
-  qvAssert(count.front() == numPoints - 1 || (periodic && count.front() == numPoints),
+  // Truncated as a double, which no answer can overflow.
+  const double truncated = std::trunc(count.front());
+  qvAssert(truncated == numPoints - 1 || (periodic && truncated == numPoints),
            periodic ? "(pieces == nbreaks) || (pieces == (nbreaks-1))" : "pieces == (nbreaks-1)");
-  const auto pieces = static_cast<std::size_t>(count.front());
+  const auto pieces = static_cast<std::size_t>(truncated);
 
   const std::span<const double> breaks = nyGetDoubles(nyGetField(answer, 0, "breaks"));
   qvAssert(breaks.size() == pieces + 1, "(nyTmp != NULL) && (nyGetN(nyTmp) == (pieces+1))");
@@ -124,12 +128,13 @@ class CPointCurve : public CConstraint {
 
     const NyPtr points = readBreakPoints(settings);
     const NyPtr answer = constructSpline(points.get(), endConditions);
-    bindSpline(manipulator, checkSpline(answer.get(), static_cast<int>(nyGetN(points.get())), periodic));
+    storeSpline(manipulator, checkSpline(answer.get(), static_cast<int>(nyGetN(points.get())), periodic));
     fCurve.dim = std::ranges::all_of(settings.getDoubleArray(kZbreaks), [](double z) { return z == 0.0; }) ? 2 : 3;
   }
 
   void postCompile(RuntimeDataManipulator& manipulator, const Tree& tree, const ObjectTable& objects) override {
     CConstraint::postCompile(manipulator, tree, objects);
+    bindSpline(manipulator);
     // A copy, because the planar engine projects the curve's axes in another way than a sensor's on the same frame.
     fEngine.T = manipulator.handleOf(manipulator.copy(getFollowerFrame().actOrientation()));
     fEngine.sensor = buildSensorData(manipulator);
@@ -146,11 +151,11 @@ class CPointCurve : public CConstraint {
   const MechObjEventData* getEventData() const override { return &fEventData; }
 
  private:
-  /// Gives the curve's arrays their places in the packed run-time vector.
-  void bindSpline(RuntimeDataManipulator& manipulator, const Cubic& cubic) {
+  /// Keeps the curve's values in work items of the run-time data program.
+  void storeSpline(RuntimeDataManipulator& manipulator, const Cubic& cubic) {
     fCurve.pieces = cubic.pieces;
     fCurve.nbreaks = cubic.pieces + 1;
-    manipulator.bindOutput(manipulator.newWorkData(fCurve.nbreaks, cubic.breaks.data()), &fCurve.breaks);
+    fBreaks = manipulator.newWorkData(fCurve.nbreaks, cubic.breaks.data());
 
     std::vector<double> values(cubic.pieces);
     for (int coordinate = 0; coordinate < kNumCoordinates; ++coordinate) {
@@ -158,12 +163,24 @@ class CPointCurve : public CConstraint {
         for (int piece = 0; piece < cubic.pieces; ++piece) {
           values[piece] = cubic.coefficient(piece, coordinate, power);
         }
-        manipulator.bindOutput(manipulator.newWorkData(cubic.pieces, values.data()),
-                               &(fCurve.*kCoefficientArrays[coordinate][power]));
+        fCoefficients[coordinate][power] = manipulator.newWorkData(cubic.pieces, values.data());
       }
     }
   }
 
+  /// Gives the curve's arrays their places in the packed run-time vector: the breaks, then Xa to Zd.
+  void bindSpline(RuntimeDataManipulator& manipulator) {
+    manipulator.bindOutput(fBreaks, &fCurve.breaks);
+    for (int coordinate = 0; coordinate < kNumCoordinates; ++coordinate) {
+      for (int power = 0; power < kNumPowers; ++power) {
+        manipulator.bindOutput(fCoefficients[coordinate][power], &(fCurve.*kCoefficientArrays[coordinate][power]));
+      }
+    }
+  }
+
+  RuntimeData* fBreaks = nullptr;
+  /// By coordinate and power, as `kCoefficientArrays`.
+  RuntimeData* fCoefficients[kNumCoordinates][kNumPowers] = {};
   qvSpline fCurve{};
   PointCurveConstraintEngine fEngine{.scale = 1.0, .curve = &fCurve};
   PointCurveEventData fEventData{fEngine};

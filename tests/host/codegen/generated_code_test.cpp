@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 #include <numerion/interpreter.h>
@@ -103,6 +105,61 @@ TEST(GeneratedCode, RunsTwoMachinesWithAwkwardNames) {
       .attach("Moon", "Environment", "Ground2", R"("Gravity": [0, -5.3, 0], "GravityUnits": "ft/s^2")")
       .block("Lone", "BodySensor");
   expectSameMotion(d);
+}
+
+/// What a block may be called and the preprocessor would replace: the object-like macros that generated code sees,
+/// in a strict and in a GNU dialect, but for the compiler's own and those of the system headers' reserved names.
+std::set<std::string> macrosOfGeneratedCode(const std::vector<std::string>& standards) {
+  const TemporaryFolder folder;
+  host::generateCode(*pendulum().load(), folder.path());
+  const std::string none = folder.write("none.c", "");
+  const std::string system =
+      folder.write("system.c", "#include <math.h>\n#include <stddef.h>\n#include <stdint.h>\n#include <string.h>\n");
+  const std::string generated = folder.write(
+      "generated.c", "#include \"rt_model.h\"\n#include \"rt_mechanism_map.h\"\n#include \"rt_mechanism_data.h\"\n");
+  std::set<std::string> names;
+  for (const std::string& standard : standards) {
+    const std::set<std::string> predefined = objectMacrosOf(folder, none, standard);
+    const std::set<std::string> ofSystem = objectMacrosOf(folder, system, standard);
+    for (const std::string& name : objectMacrosOf(folder, generated, standard)) {
+      const bool reserved =
+          name[0] == '_' && (name[1] == '_' || std::isupper(static_cast<unsigned char>(name[1])) != 0);
+      if (!predefined.contains(name) && !(reserved && ofSystem.contains(name))) {
+        names.insert(name);
+      }
+    }
+  }
+  return names;
+}
+
+TEST(GeneratedCode, CompilesWithBlocksNamedLikeItsMacros) {
+  const std::vector<std::string> standards = {"c99", "gnu11"};
+  const std::set<std::string> macros = macrosOfGeneratedCode(standards);
+  ASSERT_THAT(macros, testing::IsSupersetOf({"FP_NAN", "HUGE_VAL", "INT32_MAX", "SIZE_MAX", "math_errhandling", "M_PI",
+                                             "rt_prelude_h", "rt_mechanism_data_h"}));
+
+  // A chain of bodies and hinges that bear those names, and three more that share a stem, which numbering extends.
+  std::vector<std::string> names(macros.begin(), macros.end());
+  names.insert(names.end(), {"M_SQRT1", " M_SQRT1", "  M_SQRT1"});
+  Diagram d;
+  std::string previous = kGround;
+  for (std::size_t i = 0; i < names.size(); i += 2) {
+    const Vec point = {0.1 * static_cast<double>(i), 0, 0};
+    d.body(names[i], 1, kInertia, point)
+        .joint(i + 1 < names.size() ? names[i + 1] : "Last", previous, names[i], point, {revolute("R1", kZ)});
+    previous = names[i];
+  }
+
+  const TemporaryFolder folder;
+  host::generateCode(*d.load(), folder.path());
+  const std::string all = folder.write(
+      "all.c", "#include \"rt_model.h\"\n#include \"rt_mechanism_map.h\"\n#include \"rt_mechanism_data.h\"\n");
+  for (const std::string& standard : standards) {
+    for (const std::string& source :
+         {all, folder.path("rt_mechanism.c"), folder.path("rt_mechanism_map.c"), folder.path("rt_mechanism_data.c")}) {
+      EXPECT_NO_THROW(compileOnly(folder, source, standard)) << source << " in " << standard;
+    }
+  }
 }
 
 TEST(GeneratedCode, MappingOtherParametersGivesTheEditedModel) {

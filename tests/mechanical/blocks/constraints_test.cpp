@@ -1,5 +1,7 @@
 #include <numbers>
 
+#include <numerion/interpreter.h>
+
 #include "tests/mechanical/blocks/compiled.h"
 
 namespace test {
@@ -125,6 +127,55 @@ TEST(PointCurve, SplinePassesThroughTheBreakPoints) {
   EXPECT_NE(constraint.T->real, constraint.sensor->T[0]->real);
 }
 
+TEST(PointCurve, SplineIsPackedAfterTheEndsOfItsLoop) {
+  const Compiled machine(looped("PointCurve", R"("Xbreaks": [0, 1, 3], "Ybreaks": [0, 2, 0], "Zbreaks": [0, 1, 0])"));
+  const Constraint& loop = machine.constraint("Loop");
+  const auto& constraint = engineOf<PointCurveConstraintEngine>(loop);
+  const qvSpline& curve = *constraint.curve;
+  const double* packed = machine.mechanism().runtimeData;
+  ASSERT_EQ(curve.pieces, 2);
+
+  // Bound as the joints and the loop's ends are, after them: the breaks, Xa to Zd, then the follower's axes.
+  const double* place = curve.breaks;
+  EXPECT_GT(place, loop.pos2_0->real);
+  EXPECT_GT(place, machine.joint("Mount").rel_0->real);
+  place += curve.nbreaks;
+  for (double* qvSpline::* array :
+       {&qvSpline::Xa, &qvSpline::Xb, &qvSpline::Xc, &qvSpline::Xd, &qvSpline::Ya, &qvSpline::Yb, &qvSpline::Yc,
+        &qvSpline::Yd, &qvSpline::Za, &qvSpline::Zb, &qvSpline::Zc, &qvSpline::Zd}) {
+    EXPECT_EQ(curve.*array - packed, place - packed);
+    place += curve.pieces;
+  }
+  EXPECT_EQ(constraint.T->real - packed, place - packed);
+}
+
+TEST(PointCurve, TheBuildersCountsAreTruncated) {
+  // A builder that answers for three points with counts that are not whole.
+  const auto answerWith = [](double dim, double pieces) {
+    return [=](const InCall& call) {
+      constexpr double kBreaks[] = {0, 0.5, 1};
+      NyPtr answer = nyCreateStructMatrix(1, 1, {"dim", "pieces", "breaks", "coefs"});
+      nySetField(answer.get(), 0, "dim", nyCreateDoubleScalar(dim));
+      nySetField(answer.get(), 0, "pieces", nyCreateDoubleScalar(pieces));
+      nySetField(answer.get(), 0, "breaks", nyCreateDoubleMatrix(1, 3, kBreaks));
+      nySetField(answer.get(), 0, "coefs", nyCreateDoubleMatrix(6, 4));
+      call.setResult(std::move(answer));
+    };
+  };
+  const Diagram curve = looped("PointCurve", R"("Xbreaks": [0, 1, 3], "Ybreaks": [0, 2, 0])");
+  const std::tuple<double, double, const char*> cases[] = {
+      {3.9, 2.9, ""},
+      {2.9, 2, "(nyTmp != NULL) && (dim == ((int) nyGetScalar(nyTmp)))"},
+      {3, 1.9, "pieces == (nbreaks-1)"}};
+  for (const auto& [dim, pieces, report] : cases) {
+    SCOPED_TRACE(report);
+    const InScopedFunction builder("mech_constructSpline", answerWith(dim, pieces));
+    const Console console;
+    EXPECT_EQ(compileErrors(curve).empty(), *report == '\0');
+    EXPECT_THAT(console.text, testing::HasSubstr(report));
+  }
+}
+
 TEST(PointCurve, ClosedCurveDoesNotExtrapolate) {
   const Compiled machine(looped("PointCurve", R"("Xbreaks": [0, 1, 0], "Ybreaks": [0, 0, 1],
                                                  "EndConditions": "periodic", "CanExtrapolate": true)"));
@@ -171,7 +222,9 @@ TEST(Gear, CoaxialityIsJudgedInWorld) {
       {"Name": "CS1", "Position": [0, 0, 0], "PositionReference": "CG"},
       {"Name": "CS2", "Position": [0, 0, 0], "PositionReference": "CG"}])";
   EXPECT_TRUE(isHolonomic(gearPairWithIdler({0.4, 0, 0.2}).set("Idler", framesFromCentre)));
-  EXPECT_TRUE(isHolonomic(gearPairWithIdler({0.7 - 0.3, 0, 0})));  // apart by rounding alone
+  EXPECT_TRUE(isHolonomic(gearPairWithIdler({0.4, 0, 0})));
+  // Only points that coincide exactly leave the direction between them untested.
+  EXPECT_FALSE(isHolonomic(gearPairWithIdler({0.7 - 0.3, 0, 0})));
   EXPECT_FALSE(isHolonomic(gearPairWithIdler({0.5, 0, 0})));
   EXPECT_FALSE(isHolonomic(gearPair().block("Output", "CylindricalJoint")));
 }

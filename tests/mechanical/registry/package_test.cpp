@@ -32,6 +32,24 @@ TEST(MechPackage, EnvironmentsStartWithTheirDefaults) {
   EXPECT_THAT(switches, ElementsAre("on", "off", "off", "off", "off"));
 }
 
+TEST(MechPackage, EnumerationsOfTheEnvironmentsAreHostTypes) {
+  const KubPlugin plugin("mechanical");
+  const std::pair<std::string, std::vector<std::string>> enumerations[] = {
+      {"EnvAnalysisType", {"Forward dynamics", "Inverse dynamics", "Kinematics", "Trimming"}},
+      {"EnvDimensionalityType", {"2D Only", "3D Only", "Auto-detect"}},
+      {"EnvConstraintSolverType", {"Stabilizing", "Tolerancing", "Machine precision"}},
+      {"EnvStatePerturbationType", {"Adaptive", "Fixed"}},
+      {"EnvBodyShape", {"Convex hull", "Ellipsoid"}}};
+  for (const auto& [name, items] : enumerations) {
+    const NumerionConversion& conversion = XOTypeRepository::getType(name).conversion();
+    for (std::size_t value = 0; value < items.size(); ++value) {
+      EXPECT_EQ(conversion.fromHostArray(nyCreateString(items[value]).get()), XOValue(static_cast<int32_t>(value)));
+    }
+    const NyPtr pastTheLast = nyCreateDoubleScalar(static_cast<double>(items.size()));
+    EXPECT_NE(refusalOf([&] { conversion.fromHostArray(pastTheLast.get()); }), "") << name;
+  }
+}
+
 TEST(MechPackage, TheSerializerRoundTripsRecordsWithAndWithoutItsObject) {
   const XOClass& serializerClass = mechClass("QVSerializer");
   const XORef serializer = serializerClass.createObject();

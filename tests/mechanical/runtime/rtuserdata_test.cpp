@@ -27,6 +27,7 @@ TEST(RTUserData, ABlockNameBecomesAnIdentifier) {
                                                        {"plant/(1) arm", "_1_arm"},
                                                        {"plant/link 1//2", "_2"},
                                                        {"plant/long", "_long"},
+                                                       {"plant/SIZE_MAX", "_SIZE_MAX"},
                                                        {"plant/" + std::string(40, 'a'), std::string(27, 'a')}};
   for (const auto& [path, identifier] : cases) {
     EXPECT_EQ(RTUserData(path, "Mass", 0, 1).identifier, identifier);
