@@ -136,11 +136,21 @@ class TripleRevolute {
   static void write(Constraint& constraint, RowWriter<P>& rows) {
     const GeneralConstraintData& data = generalData(constraint);
     const TripleRevolute set(constraint);
+    if constexpr (!needsSlopes(P)) set.checkMiddleCosine(constraint);
     rows.skip(data.translationalRowCount);
-    writeOwnRow<3>(rows, data, 0, [&] { return set.firstHeading(); });
+    writeOwnRow<3>(rows, data, 0, [&] {
+      set.checkMiddleCosine(constraint);
+      return set.firstHeading();
+    });
     const RowKind middle = data.drivingInfo[data.revolutes[1]];
-    if (beginOwnRow(rows, middle)) rows.angle(set.entry(0, 2) - sin(set.middleAngle()), middle);
-    writeOwnRow<3>(rows, data, 2, [&] { return set.thirdHeading(); });
+    if (beginOwnRow(rows, middle)) {
+      set.checkMiddleCosine(constraint);
+      rows.angle(set.entry(0, 2) - sin(set.middleAngle()), middle);
+    }
+    writeOwnRow<3>(rows, data, 2, [&] {
+      set.checkMiddleCosine(constraint);
+      return set.thirdHeading();
+    });
   }
 
   [[gnu::flatten]] static void measure(Constraint& constraint) {
@@ -167,6 +177,11 @@ class TripleRevolute {
     return cosine(sides_.onBase(data_.revolute(i).axis), sides_.onFollower(data_.revolute(j).axis));
   }
   Measure<3> middleAngle() const { return data_.coordinate<3>(data_.revolute(1)); }
+
+  /// The rows divide by the cosine of the middle angle.
+  void checkMiddleCosine(const Constraint& constraint) const {
+    if (std::cos(middleAngle().value()) == 0) throw axesAligned(PRIMITIVE_REVOLUTE, constraint.blockName);
+  }
 
   Heading<3> outerHeading(const Measure<3>& cosine, const Measure<3>& sine) const {
     const Measure<3> divisor = cos(middleAngle());
