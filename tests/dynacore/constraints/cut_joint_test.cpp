@@ -210,6 +210,44 @@ TEST(CutGeneralJoint, FailsItsTestHalfATurnFromItsDriverAndOnNotANumber) {
   EXPECT_TRUE(ball.constraint.methods->testEquations(ball.constraint));
 }
 
+// The second angle is measured after the first coordinate's turn. While the bodies lag by δ behind a driven first
+// angle, the follower's x axis, turned by θ2 about y and then by δ about x, shows tan θ2' = cos δ tan θ2.
+TEST(CutGeneralJoint, MeasuresTheSecondOfTwoAnglesPastTheFirstCoordinate) {
+  const auto [x, y, z] = Matrix3::identity().columns;
+  for (const double lag : {0.0, 0.4, -1.1}) {
+    CutJoint joint(3, "RR", "df", {x, y});
+    joint.create();
+    joint.follower = [&](double t) { return joint.base(t).turned(x, wave(0)(t) + lag).turned(y, wave(1)(t)); };
+    joint.evaluate(0.7);
+    const double measured = joint.data().positionCoordinates[joint.data().primitives.list[1].position];
+    EXPECT_NEAR(std::tan(measured), std::cos(lag) * std::tan(wave(1)(0.7)), 1e-12) << lag;
+    EXPECT_NEAR(joint.data().positionCoordinates[0], wave(0)(0.7), 1e-15) << lag;
+  }
+}
+
+// With the middle angle held beyond a quarter turn, its cosine is negative, and the outer angles that fit it are half a
+// turn away from those of the Cardan angles with the middle one within a quarter turn.
+TEST(CutGeneralJoint, MeasuresTheOuterAnglesThatFitAHeldMiddleAngle) {
+  for (const double middle : {2.5, -2.2, 0.3}) {
+    CutJoint joint(3, "RRR", "f");
+    joint.engine.poweredList->index[1] = POWERED_DRIVEN;
+    joint.drive([=](double) { return middle; });
+    joint.create();
+    const std::vector<Primitive> list(joint.data().primitives.list.begin(), joint.data().primitives.list.end());
+    joint.follower = [&](double t) {
+      return joint.base(t)
+          .turned(list[0].axis, wave(0)(t))
+          .turned(list[1].axis, middle)
+          .turned(list[2].axis, wave(2)(t));
+    };
+    joint.evaluate(0.7);
+    const PositionArray& angles = joint.data().positionCoordinates;
+    EXPECT_NEAR(angles[list[0].position], wave(0)(0.7), 1e-12) << middle;
+    EXPECT_EQ(angles[list[1].position], middle);
+    EXPECT_NEAR(angles[list[2].position], wave(2)(0.7), 1e-12) << middle;
+  }
+}
+
 TEST(CutGeneralJoint, ReportsSingularGeometry) {
   const auto [x, y, z] = Matrix3::identity().columns;
   const Matrix3 quarterTurnAboutY{{-z, y, x}};

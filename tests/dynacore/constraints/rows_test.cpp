@@ -293,6 +293,23 @@ TEST(ConstraintRows, APointMaySitOnTheEndOfItsCurveButNotBeyond) {
   EXPECT_THAT(Rig::failureOf([&] { rig.evaluate(0); }), HasSubstr("fallen off curve"));
 }
 
+// From 0.95 the first Newton step towards 0.999 lands just beyond 1. An open curve does not allow even that step.
+TEST(ConstraintRows, TheSearchForThePointFailsWhereItStepsOffAnOpenCurve) {
+  for (const bool extendable : {false, true}) {
+    SlidingPoint rig(2);
+    engineOf<PointCurveConstraintEngine>(rig.constraint).canExtrapolate = extendable;
+    rig.parameter = [](double) { return 0.999; };
+    rig.data().curveParameter = 0.95;
+    const std::string failure = Rig::failureOf([&] { rig.evaluate(0); });
+    if (extendable) {
+      EXPECT_EQ(failure, "");
+      EXPECT_NEAR(rig.data().curveParameter, 0.999, 1e-12);
+    } else {
+      EXPECT_THAT(failure, HasSubstr("fallen off curve"));
+    }
+  }
+}
+
 TEST(ConstraintRows, AParallelConstraintRefusesAxesThatAreDrawnApart) {
   Rig rig(3);
   rig.compile<ParallelConstraintEngine>(CONSTRAINT_PARALLEL) = {.axis = rig.axes({kX, {1, 2e-6, 0}})};

@@ -57,6 +57,24 @@ TEST(Gears, APairTurnsInItsRatioAndSharesTheTorque) {
   }
 }
 
+// Equal pitch circles in an internal mesh share their centre. Drawn apart by the linear tolerance they still pass the
+// contact test, and the point of contact stays put on both: the wheels turn together, as one body of twice the inertia.
+TEST(Gears, EqualWheelsInAnInternalMeshTurnTogether) {
+  for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
+    SCOPED_TRACE(dimensions);
+    const Vec centre{1e-3, 0, 0};
+    Diagram d;
+    addWheel(d, "Pinion", kGround, {0, 0, 0});
+    addWheel(d, "Wheel", kGround, centre);
+    d.edge("Mesh", "GearConstraint", "Pinion", "Wheel", {0, 0, 0}, centre, radii(0.1, 0.1))
+        .actuate("Motor", "PinionAxle", "R1", "force", {"0.01"})
+        .environment(R"("Dimensionality": ")" + dimensions + '"');
+    const Table table = simulate(d);
+    EXPECT_NEAR(table.last("PinionTurn.Angle"), 0.01 / (2 * kInertia) / 2, 1e-9);
+    EXPECT_NEAR(table.last("WheelTurn.Angle"), 0.01 / (2 * kInertia) / 2, 1e-9);
+  }
+}
+
 TEST(Gears, APlanetarySetObeysTheWillisRelation) {
   constexpr double kSun = 0.1;
   constexpr double kPlanet = 0.15;

@@ -10,7 +10,8 @@
 namespace dynacore {
 namespace {
 
-constexpr int kMaxEvaluations = 200;
+/// Of the equations, in the plane and in space.
+constexpr int maxEvaluations(int dimensions) { return dimensions == 2 ? 150 : 200; }
 constexpr int kParameter = 2;             ///< the place of s in z
 constexpr double kLooseTolerance = 1e-4;  ///< relative; enough once the residual no longer halves
 
@@ -97,7 +98,7 @@ struct TrustRegion {
 
 }  // namespace
 
-double closestCurvePoint(const Curve& curve, const Vector3& x, double start) {
+double closestCurvePoint(const Curve& curve, const Vector3& x, double start, int dimensions) {
   // Start with the heights that leave only the tangential error.
   const CurveFrame frame = curve.frame(start);
   Vector3 z;
@@ -109,12 +110,13 @@ double closestCurvePoint(const Curve& curve, const Vector3& x, double start) {
   // The region takes in the whole curve at first: z is all but zero at its start, however far the point has gone.
   TrustRegion region{2 * std::max(norm(z), 1.0)};
   bool hasMoved = false;
-  for (int evaluations = 1; evaluations < kMaxEvaluations; ++evaluations) {
+  for (int evaluations = 1; evaluations < maxEvaluations(dimensions); ++evaluations) {
     // Try a step.
     const Vector3 step = doglegStep(best, region.radius);
     const double length = norm(step);
     if (!hasMoved && length < region.radius) region.radius = std::max(length, 0.1 * region.radius);
     z = best.z + step;
+    curve.checkReach(z[kParameter]);
     const Iterate trial(curve.frame(z[kParameter]), x, z);
 
     // Compare what it gained with what the linear model promised.

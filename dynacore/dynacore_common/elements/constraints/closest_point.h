@@ -5,7 +5,8 @@
 
 namespace dynacore {
 
-/// The parameter near `start` at which the curve's normal passes through x, or the best one found.
-double closestCurvePoint(const Curve& curve, const Vector3& x, double start);
+/// The parameter near `start` at which the curve's normal passes through x, or the best one found. Throws when a trial
+/// parameter falls off the curve. A planar curve allows the search fewer evaluations.
+double closestCurvePoint(const Curve& curve, const Vector3& x, double start, int dimensions);
 
 }  // namespace dynacore

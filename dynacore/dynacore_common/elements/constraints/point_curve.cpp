@@ -50,7 +50,7 @@ void findContact(Constraint& constraint, bool isMajorTimeStep) {
   const Matrix3 axes = curveAxes(constraint);
 
   const Vector3 point = transposeTimes(axes, embed(Sides<Dim>(constraint).separation().value));
-  data.curveParameter = closestCurvePoint(curve, point, data.curveParameter);
+  data.curveParameter = closestCurvePoint(curve, point, data.curveParameter, Dim);
   curve.checkReach(data.curveParameter);
   data.tangentX = normalised(curve.direction(data.curveParameter))[0];
   constraint.locate->r2 += axes * curve.point(data.curveParameter);

@@ -4,6 +4,7 @@
 #include "dynacore/dynacore3d/quaternion.h"
 #include "dynacore/dynacore_common/elements/constraints/cut_joints/general_constraint.h"
 #include "dynacore/dynacore_common/elements/primitives/chain.h"
+#include "dynacore/dynacore_common/numerics/rotations.h"
 
 namespace dynacore {
 namespace {
@@ -25,14 +26,17 @@ void writeOwnRow(RowWriter<P>& rows, const GeneralConstraintData& data, int i, G
   if (beginOwnRow(rows, kind)) writeHeldAngle(rows, kind, data.coordinate<Dim>(data.revolute(i)), heading());
 }
 
-/// Measures the angle of the i-th revolute primitive, if it is free.
-template <int Dim>
-void measureAngle(const Constraint& constraint, int i, const Heading<Dim>& heading, const char* singularMessage) {
+/// Measures the angle of the i-th revolute primitive, if it is free, from a multiple of its cosine and of its sine.
+void measureAngle(const Constraint& constraint, int i, double cosine, double sine, const char* singularMessage) {
   GeneralConstraintData& data = generalData(constraint);
   if (data.isHeld(data.revolute(i))) return;
-  if (heading.cosine.value() == 0 && heading.sine.value() == 0)
-    throw setErrorMsg(singularMessage, {constraint.blockName});
-  data.setFreePosition(data.revolute(i), heading.angle());
+  if (cosine == 0 && sine == 0) throw setErrorMsg(singularMessage, {constraint.blockName});
+  data.setFreePosition(data.revolute(i), std::atan2(sine, cosine));
+}
+
+template <int Dim>
+void measureAngle(const Constraint& constraint, int i, const Heading<Dim>& heading, const char* singularMessage) {
+  measureAngle(constraint, i, heading.cosine.value(), heading.sine.value(), singularMessage);
 }
 
 /// No relative rotation.
@@ -85,7 +89,15 @@ class DoubleRevolute {
   [[gnu::flatten]] static void measure(Constraint& constraint) {
     const DoubleRevolute set(constraint);
     measureAngle(constraint, 0, set.firstHeading(), kNoDoubleAngleMessage);
-    measureAngle(constraint, 1, set.secondHeading(), kNoDoubleAngleMessage);
+
+    // The second angle is what is left of the relative rotation once the first coordinate's turn is undone. Where that
+    // coordinate is held and the bodies lag behind it, the lag shows in the second angle too.
+    const GeneralConstraintData& data = generalData(constraint);
+    const double firstAngle = data.positionCoordinates[data.revolute(0).position];
+    const Matrix3 relative = transposed(constraint.joint1->data->rotation) * constraint.joint2->data->rotation;
+    const Vector3 swung = transposeTimes(axisAngleToRotation(set.first_, firstAngle), relative * set.first_);
+    const Vector3 normal = normalised(cross(set.second_, set.first_));
+    measureAngle(constraint, 1, dot(swung, cross(normal, set.second_)), dot(swung, normal), kNoDoubleAngleMessage);
   }
 
  private:
@@ -124,11 +136,21 @@ class TripleRevolute {
   static void write(Constraint& constraint, RowWriter<P>& rows) {
     const GeneralConstraintData& data = generalData(constraint);
     const TripleRevolute set(constraint);
+    if constexpr (!needsSlopes(P)) set.checkMiddleCosine(constraint);
     rows.skip(data.translationalRowCount);
-    writeOwnRow<3>(rows, data, 0, [&] { return set.firstHeading(); });
+    writeOwnRow<3>(rows, data, 0, [&] {
+      set.checkMiddleCosine(constraint);
+      return set.firstHeading();
+    });
     const RowKind middle = data.drivingInfo[data.revolutes[1]];
-    if (beginOwnRow(rows, middle)) rows.angle(set.entry(0, 2) - sin(set.middleAngle()), middle);
-    writeOwnRow<3>(rows, data, 2, [&] { return set.thirdHeading(); });
+    if (beginOwnRow(rows, middle)) {
+      set.checkMiddleCosine(constraint);
+      rows.angle(set.entry(0, 2) - sin(set.middleAngle()), middle);
+    }
+    writeOwnRow<3>(rows, data, 2, [&] {
+      set.checkMiddleCosine(constraint);
+      return set.thirdHeading();
+    });
   }
 
   [[gnu::flatten]] static void measure(Constraint& constraint) {
@@ -155,6 +177,11 @@ class TripleRevolute {
     return cosine(sides_.onBase(data_.revolute(i).axis), sides_.onFollower(data_.revolute(j).axis));
   }
   Measure<3> middleAngle() const { return data_.coordinate<3>(data_.revolute(1)); }
+
+  /// The rows divide by the cosine of the middle angle.
+  void checkMiddleCosine(const Constraint& constraint) const {
+    if (std::cos(middleAngle().value()) == 0) throw axesAligned(PRIMITIVE_REVOLUTE, constraint.blockName);
+  }
 
   Heading<3> outerHeading(const Measure<3>& cosine, const Measure<3>& sine) const {
     const Measure<3> divisor = cos(middleAngle());

@@ -79,11 +79,15 @@ class RowWriter {
   void zeros(RowCode code) { store(Measure<3>{}, {code}); }
   void skip(int count) { next_ += count; }
 
-  /// A condition of the assembly test. A residual that is not a number must make it false.
+  /// A condition of the assembly test, which ends at the first that fails. A residual that is not a number must fail.
   void require(bool satisfied) {
-    if constexpr (P == Pass::Test) violated_ = violated_ || !satisfied;
+    if constexpr (P == Pass::Test) {
+      if (!satisfied) throw Violated{};
+    }
   }
-  bool violated() const { return violated_; }
+
+  /// How `require` ends the test.
+  struct Violated {};
 
  private:
   template <int Dim, std::size_t N>
@@ -95,15 +99,22 @@ class RowWriter {
 
   ConstraintRow* next_;
   const MachineData& machine_;
-  bool violated_ = false;
 };
 
 /// One pass over a kind's equations. Inlining all of it lets the compiler drop the derivatives that are not stored.
 template <class Kind, Pass P>
 [[gnu::flatten]] auto runPass(Constraint& constraint) {
   RowWriter<P> rows(constraint);
-  Kind::write(constraint, rows);
-  if constexpr (P == Pass::Test) return rows.violated();
+  if constexpr (P == Pass::Test) {
+    try {
+      Kind::write(constraint, rows);
+    } catch (const typename RowWriter<P>::Violated&) {
+      return true;
+    }
+    return false;
+  } else {
+    Kind::write(constraint, rows);
+  }
 }
 
 /// The names under which a kind has the four passes.
