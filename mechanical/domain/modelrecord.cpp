@@ -67,9 +67,6 @@ void ModelRecord::begin(const std::string& modelName) {
 
 void ModelRecord::compileMachine(const QVMachineData* machineData) {
   qvAssert(fHandler != nullptr, "handler");
-  if (!qvGetMachineDataList(machineData)) {
-    return;
-  }
   try {
     auto kernel = std::make_unique<MachineKernel>(machineData, fHandle, fName, fHandler->modelEnvironment());
     kernel->build();
@@ -119,8 +116,8 @@ void ModelRecord::finish() {
   fCompileEntries.clear();
   std::ranges::sort(fCompiledMachines);
   for (const auto& machine : fSuccessfulMachines) {
-    fCompileEntries.push_back(
-        {machine->getRootGround().getHandle(), std::ranges::binary_search(fCompiledMachines, machine)});
+    fCompileEntries.push_back({machine->hasBlocks() ? machine->getRootGround().getHandle() : kNoHandle,
+                               std::ranges::binary_search(fCompiledMachines, machine)});
   }
   fCompiledMachines = std::exchange(fSuccessfulMachines, {});
 
@@ -226,7 +223,7 @@ NyPtr ModelRecord::expressionData() const {
       indexes[row + parameters.size()] = static_cast<double>(parameter.endIndex);
       expressions.push_back(parameter.getDialogText());
     }
-    nySetField(data.get(), i, "Root", nyCreateString(machine.getRootGround().getName()));
+    nySetField(data.get(), i, "Root", nyCreateString(machine.hasBlocks() ? machine.getRootGround().getName() : ""));
     nySetField(data.get(), i, "Expressions", createStringCell(expressions));
     nySetField(data.get(), i, "Indexes", nyCreateDoubleMatrix(parameters.size(), 2, indexes.data()));
   }

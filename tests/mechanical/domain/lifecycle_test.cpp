@@ -5,6 +5,7 @@
 
 #include <numerion/switches.h>
 
+#include "host/diagram/networks.h"
 #include "tests/support/probes.h"
 
 namespace test {
@@ -85,6 +86,30 @@ TEST(Domain, NumbersModelsAndMachinesAndNotifiesTheHost) {
   model = pendulum().load();
   model->update();
   EXPECT_EQ(parameter(*model, "Ground1", "MachineId"), "[" + std::to_string(id + 1) + " 0]");
+}
+
+TEST(Domain, CountsANetworkWithoutBlocksAsAMachine) {
+  const auto model = pendulum().load();
+  model->update();
+
+  // The host's own compile, with an empty network ahead of the pendulum's.
+  const DomainCallbacks& domain = host::mechanicalDomain().callbacks;
+  const char* name = model->fullName().c_str();
+  QVMachineData empty{model.get()};
+  const auto networks = host::findNetworks(*model);
+  ASSERT_EQ(networks.size(), 1);
+  EXPECT_THAT(host::callDomain(domain.beginCompile, name), IsEmpty());
+  EXPECT_THAT(host::callDomain(domain.compileMachine, &empty), IsEmpty());
+  EXPECT_THAT(host::callDomain(domain.compileMachine, &networks[0]->data), IsEmpty());
+  EXPECT_THAT(host::callDomain(domain.finishCompile, name), IsEmpty());
+
+  const NyPtr data = feature("TorvaneChecksum", "compiledata", name);
+  ASSERT_EQ(nyGetNumberOfElements(data.get()), 2);
+  EXPECT_EQ(nyGetScalar(nyGetField(data.get(), 0, "RepresentitiveBlock")), -1);
+  EXPECT_EQ(nyGetScalar(nyGetField(data.get(), 1, "RepresentitiveBlock")), model->block("Ground1").handle());
+  EXPECT_THAT(parameter(*model, "Ground1", "MachineId"), testing::EndsWith(" 1]"));
+  EXPECT_EQ(nyArrayToString(nyGetField(feature("TorvaneExpressionData", name).get(), 0, "Root")), "");
+  EXPECT_THAT(host::callDomain(domain.endCompile, name), IsEmpty());
 }
 
 TEST(Domain, WarnsWhenOnlySomeMachinesTrim) {
