@@ -80,8 +80,8 @@ void ModelRecord::compileMachine(const QVMachineData* machineData) {
     if (fHandler->isOk() && !machine->isFinished()) {
       machine->finish();
     }
-    fSuccessfulMachines.push_back(machine);
     fHandler->machineCompiled(machine);
+    fSuccessfulMachines.push_back(machine);
   } catch (...) {
     fail();
     throw;
@@ -123,7 +123,7 @@ void ModelRecord::finish() {
 
   warnOfPartialTrimming(fCompiledMachines);
   handler->end(fCompiledMachines);
-  fCompileFinished = handler->isOk();
+  fCompileFinished = true;
 }
 
 void ModelRecord::end() {

@@ -112,6 +112,27 @@ TEST(Domain, CountsANetworkWithoutBlocksAsAMachine) {
   EXPECT_THAT(host::callDomain(domain.endCompile, name), IsEmpty());
 }
 
+TEST(Domain, GeneratesCodeOnceAfterAFailedCompileToo) {
+  const Console console;
+  const auto model = pendulum().load();
+  model->update();
+  const int id = std::stoi(parameter(*model, "Ground1", "MachineId").substr(1));
+  const auto generateCode = mechanismOf(*model).codeGenCallback;
+
+  model->removeBlock("Hinge");
+  EXPECT_THAT(failureOf([&] { model->update(); }), HasSubstr("No body blocks found in machine."));
+  int setups = 0;
+  const InScopedFunction setup("mech_cg_setup", [&](const InCall& call) {
+    ++setups;
+    call.setResult(nyCreateDoubleMatrix(0, 0));
+  });
+  std::array<char, 1024> error{};
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_EQ(generateCode(id, error.data(), error.size()), 0) << error.data();
+  }
+  EXPECT_EQ(setups, 1);
+}
+
 TEST(Domain, WarnsWhenOnlySomeMachinesTrim) {
   const Console console;
   Diagram d = pendulum().environment(R"("AnalysisType": "Trimming")");
