@@ -48,6 +48,7 @@ ModelRecord::ModelRecord(double handle, int id)
     : fId(id), fHandle(handle), fName(nyArrayToString(getParam(handle, "Name").get())) {}
 
 void ModelRecord::begin(const std::string& modelName) {
+  fBusy = true;
   if (modelName != fName) {
     clear();
     fName = modelName;
@@ -127,11 +128,17 @@ void ModelRecord::finish() {
 }
 
 void ModelRecord::end() {
-  if (fHandler) {
-    fail();
-  } else {
-    endRun();
+  try {
+    if (fHandler) {
+      fail();
+    } else {
+      endRun();
+    }
+  } catch (...) {
+    fBusy = false;
+    throw;
   }
+  fBusy = false;
 }
 
 void ModelRecord::endRun() {
@@ -169,6 +176,12 @@ void ModelRecord::clear() {
   qvAssert(!fHandler, "!handler");
   for (const auto& machine : std::exchange(fCompiledMachines, {})) {
     machine->clearMachineIds();
+  }
+}
+
+void ModelRecord::requireIdle() const {
+  if (fBusy) {
+    throw ErrExcept(MC_GenericError, "The model \"" + fName + "\" cannot be removed while it is compiling or running.");
   }
 }
 

@@ -179,6 +179,44 @@ TEST(Domain, AnswersAtTheBackDoor) {
   EXPECT_THAT(console.text, HasSubstr("Bad cmd passed to upDate"));
 }
 
+TEST(Domain, KeepsABusyModelThatAScriptAsksToRemove) {
+  const Console console;
+  const Diagram diagram = pendulum().settings(R"("VisDuringSimulation": true)");
+  const Table expected = simulate(diagram);
+
+  // Each moment at which the model is compiling or running calls back into a script.
+  const struct {
+    const char* function;
+    const char* when;  ///< the notification's action or the viewer's command
+  } moments[] = {{"mech_blkNotify", "start"},
+                 {"mech_blkNotify", "stop"},
+                 {"mech_vzdraw", "addblock"},
+                 {"mech_vzdraw", "animation"}};
+  for (const auto& [function, when] : moments) {
+    SCOPED_TRACE(std::string(function) + " " + when);
+    const auto model = diagram.load();
+    Texts refusals;
+    const Spy script(function, [&, when](const InCall& call) {
+      if (call.text(std::string_view(function) == "mech_vzdraw" ? 1 : 0) == when) {
+        try {
+          feature("TorvaneChecksum", "remove", model->fullName());
+          refusals.emplace_back();
+        } catch (const NumerionError& error) {
+          refusals.emplace_back(error.what());
+        }
+      }
+    });
+    EXPECT_EQ(largestDifference(simulate(*model), expected), 0);
+    ASSERT_THAT(refusals, testing::Not(IsEmpty()));
+    EXPECT_THAT(refusals.front(), HasSubstr("while it is compiling or running"));
+
+    // The model kept its machine, and lets it go once it is idle.
+    EXPECT_THAT(reused(*model), ElementsAre(false));
+    feature("TorvaneChecksum", "remove", model->fullName());
+    EXPECT_THAT(reused(*model), IsEmpty());
+  }
+}
+
 TEST(Domain, RecoversFromTheFailureOfAnyHostCall) {
   const Console console;
   const auto model = twoPendulums().settings(R"("VisDuringSimulation": true)").load();
