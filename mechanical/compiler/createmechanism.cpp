@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <source_location>
 
 #include <numerion/hq.h>
 
@@ -16,7 +17,8 @@
 namespace mech {
 namespace {
 
-/// Reports the error that the engine has put into the record. A user error of the reporting itself is dropped.
+/// Reports the error that the engine has put into the record. A user error of the reporting itself is dropped, and
+/// nothing, the host's own errors included, may unwind into the engine.
 void engineErrorCallback(Mechanism* mechanism) {
   const auto report = [mechanism] {
     const auto& machine = *static_cast<const Machine*>(mechanism->data->machine);
@@ -24,7 +26,12 @@ void engineErrorCallback(Mechanism* mechanism) {
       error->hostError();
     }
   };
-  guardEntryPoint(report, [](const QVException&) {});
+  const std::source_location where = std::source_location::current();
+  try {
+    guardEntryPoint(report, [](const QVException&) {}, where);
+  } catch (...) {
+    reportForcedAssertion("Forced Assertion", where.file_name(), static_cast<int>(where.line()), "Unhandled exception");
+  }
 }
 
 AnalysisCode analysisCode(EnvAnalysisType type) {

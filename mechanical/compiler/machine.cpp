@@ -111,7 +111,9 @@ void Machine::preCompileObjects() {
 }
 
 void Machine::compileLoneBlock() {
-  qvAssert(fNetlist.size() == 1, "netlist->size() == 1");
+  if (fNetlist.size() == 0) {
+    return;
+  }
   fRepresentative = fObjects[0];
   if (const auto* io = dynamic_cast<const CIO*>(fRepresentative)) {
     IOParamSettings(false).applyTo(*io);
@@ -176,7 +178,7 @@ std::vector<MechObj*> Machine::treeObjects() const {
 
 std::vector<MechObj*> Machine::collectVisObjects() const {
   if (isLoneBlock()) {
-    return {fObjects[0]};
+    return hasBlocks() ? std::vector{fObjects[0]} : std::vector<MechObj*>();
   }
   std::vector<MechObj*> objects = treeObjects();
   std::ranges::copy(fObjects.bin(CONSTRAINT), std::back_inserter(objects));

@@ -52,8 +52,9 @@ class Machine {
   MachineKernel& getKernel() const { return *fKernel; }
   const std::string& getModelId() const { return fKernel->modelName(); }
   const MachineEnvironment& getEnvironment() const { return *fEnvironment; }
-  /// The block that stands for the machine: its root ground, or the lone block.
+  /// The block that stands for the machine: its root ground, or the lone block. Only a network without blocks has none.
   const MechObj& getRootGround() const { return *fRepresentative; }
+  bool hasBlocks() const { return fRepresentative != nullptr; }
   bool isTrimming() const;
   /// Null until the machine is finished.
   Mechanism* getMechanism() const;

@@ -72,6 +72,9 @@ Branch* MechanismRecord::buildBranch(const ExecBranch& branch, const ObjectTable
     switch (object.getMechClass()) {
       case BODY: bodies.push_back(static_cast<CBody&>(object).getExecData()); break;
       case JOINT: joints.push_back(static_cast<CJoint&>(object).getExecData()); break;
+      // The engine moves neither: a ground is fixed, and a constraint closes a loop across branches.
+      case GROUND:
+      case CONSTRAINT: break;
       default: failAssertion({}, "Bad type of block found in buildMechanism");
     }
   }

@@ -42,7 +42,7 @@ class CompilationHandler {
 /// Winds up a compile that has failed: no engine block will find a machine.
 class FailingCompilationHandler final : public CompilationHandler {
  public:
-  explicit FailingCompilationHandler(double handle) : CompilationHandler(-1, handle, {}) {}
+  explicit FailingCompilationHandler(double handle) : CompilationHandler(-1, handle, getModelEnvironment(handle)) {}
 
   bool isOk() const override { return false; }
   void end(const MachineList& machines) const override;

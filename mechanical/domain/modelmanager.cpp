@@ -32,9 +32,14 @@ ModelRecord& ModelManager::findOrCreate(double handle) {
 }
 
 void ModelManager::remove(double handle) {
-  if (const auto id = fIds.extract(handle)) {
-    fModels.extract(id.mapped()).mapped()->close();
+  const auto known = fIds.find(handle);
+  if (known == fIds.end()) {
+    return;
   }
+  getModel(known->second).requireIdle();
+  const int id = known->second;
+  fIds.erase(known);
+  fModels.extract(id).mapped()->close();
 }
 
 void ModelManager::compileMachine(const QVMachineData* machineData) {

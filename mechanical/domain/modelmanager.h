@@ -17,7 +17,7 @@ class ModelManager {
   /// Null for an id that is not in use.
   ModelRecord* findModel(int id) const;
   ModelRecord& findOrCreate(double handle);
-  /// Forgets a model, if it is known, and destroys its machines.
+  /// Forgets a model, if it is known, and destroys its machines. Refused while the model is compiling or running.
   void remove(double handle);
 
   void beginCompile(const char* modelName) { recordOf(modelName).begin(modelName); }

@@ -48,6 +48,7 @@ ModelRecord::ModelRecord(double handle, int id)
     : fId(id), fHandle(handle), fName(nyArrayToString(getParam(handle, "Name").get())) {}
 
 void ModelRecord::begin(const std::string& modelName) {
+  fBusy = true;
   if (modelName != fName) {
     clear();
     fName = modelName;
@@ -67,9 +68,6 @@ void ModelRecord::begin(const std::string& modelName) {
 
 void ModelRecord::compileMachine(const QVMachineData* machineData) {
   qvAssert(fHandler != nullptr, "handler");
-  if (!qvGetMachineDataList(machineData)) {
-    return;
-  }
   try {
     auto kernel = std::make_unique<MachineKernel>(machineData, fHandle, fName, fHandler->modelEnvironment());
     kernel->build();
@@ -83,8 +81,8 @@ void ModelRecord::compileMachine(const QVMachineData* machineData) {
     if (fHandler->isOk() && !machine->isFinished()) {
       machine->finish();
     }
-    fSuccessfulMachines.push_back(machine);
     fHandler->machineCompiled(machine);
+    fSuccessfulMachines.push_back(machine);
   } catch (...) {
     fail();
     throw;
@@ -119,22 +117,28 @@ void ModelRecord::finish() {
   fCompileEntries.clear();
   std::ranges::sort(fCompiledMachines);
   for (const auto& machine : fSuccessfulMachines) {
-    fCompileEntries.push_back(
-        {machine->getRootGround().getHandle(), std::ranges::binary_search(fCompiledMachines, machine)});
+    fCompileEntries.push_back({machine->hasBlocks() ? machine->getRootGround().getHandle() : kNoHandle,
+                               std::ranges::binary_search(fCompiledMachines, machine)});
   }
   fCompiledMachines = std::exchange(fSuccessfulMachines, {});
 
   warnOfPartialTrimming(fCompiledMachines);
   handler->end(fCompiledMachines);
-  fCompileFinished = handler->isOk();
+  fCompileFinished = true;
 }
 
 void ModelRecord::end() {
-  if (fHandler) {
-    fail();
-  } else {
-    endRun();
+  try {
+    if (fHandler) {
+      fail();
+    } else {
+      endRun();
+    }
+  } catch (...) {
+    fBusy = false;
+    throw;
   }
+  fBusy = false;
 }
 
 void ModelRecord::endRun() {
@@ -172,6 +176,12 @@ void ModelRecord::clear() {
   qvAssert(!fHandler, "!handler");
   for (const auto& machine : std::exchange(fCompiledMachines, {})) {
     machine->clearMachineIds();
+  }
+}
+
+void ModelRecord::requireIdle() const {
+  if (fBusy) {
+    throw ErrExcept(MC_GenericError, "The model \"" + fName + "\" cannot be removed while it is compiling or running.");
   }
 }
 
@@ -226,7 +236,7 @@ NyPtr ModelRecord::expressionData() const {
       indexes[row + parameters.size()] = static_cast<double>(parameter.endIndex);
       expressions.push_back(parameter.getDialogText());
     }
-    nySetField(data.get(), i, "Root", nyCreateString(machine.getRootGround().getName()));
+    nySetField(data.get(), i, "Root", nyCreateString(machine.hasBlocks() ? machine.getRootGround().getName() : ""));
     nySetField(data.get(), i, "Expressions", createStringCell(expressions));
     nySetField(data.get(), i, "Indexes", nyCreateDoubleMatrix(parameters.size(), 2, indexes.data()));
   }

@@ -35,6 +35,8 @@ class ModelRecord {
   void clear();
   /// Winds up whatever is open, before the record is destroyed.
   void close();
+  /// Refuses to let the record go while a compile or its run may still reach its machines.
+  void requireIdle() const;
   /// Writes the model's code and ends the model, once for each finished compile.
   void generateCode();
 
@@ -75,6 +77,7 @@ class ModelRecord {
   std::multimap<const MachineKernel*, std::shared_ptr<Machine>, KernelLess> fCompilationMap;
   std::vector<CompileEntry> fCompileEntries;
   bool fCompileFinished = false;  ///< and no code has been generated since
+  bool fBusy = false;             ///< from the start of a compile to the end of its run
 };
 
 }  // namespace mech

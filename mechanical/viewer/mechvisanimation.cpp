@@ -15,12 +15,24 @@ struct AnimationKind {
   std::vector<double> noRotation;
 };
 
+/// What a registry object of an animation record holds: one body's pose, or none when a script has made it.
+struct AnimationRecord {
+  std::shared_ptr<const AnimationData> pose;
+};
+
+const AnimationData& poseOf(const AnimationRecord& record) {
+  qvAssert(record.pose != nullptr, "ptr != NULL");
+  return *record.pose;
+}
+
 const XOClass& declareRecordClass(const char* name, const XODataType& rotationType) {
   XOClass& recordClass = getMechApplication().addUnlistedClass(name);
-  recordClass.setConstructor([&recordClass] { return XOInterface::create(recordClass, nullptr); });
-  XOBinder<AnimationData>(recordClass)
-      .property("Pos", RealMatrixDataType::position3(), &AnimationData::Pos)
-      .property("Rot", rotationType, &AnimationData::Rot);
+  recordClass.setConstructor(
+      [&recordClass] { return XOInterface::create(recordClass, std::make_shared<AnimationRecord>()); });
+  XOBinder<AnimationRecord>(recordClass)
+      .property("Pos", RealMatrixDataType::position3(),
+                [](const AnimationRecord& record) { return poseOf(record).Pos; })
+      .property("Rot", rotationType, [](const AnimationRecord& record) { return poseOf(record).Rot; });
   return recordClass;
 }
 
@@ -80,7 +92,8 @@ NyPtr MechVisAnimation::createRecords(std::span<const double> bodies) const {
   for (const double body : bodies) {
     const auto pose = fAnimationData.find(body);
     qvAssert(pose != fAnimationData.end() && pose->first == body, "iter != aMap.end()");
-    records.push_back(XOInterface::create(animationKind(fPrototype.rotationForm).recordClass, pose->second));
+    records.push_back(XOInterface::create(animationKind(fPrototype.rotationForm).recordClass,
+                                          std::make_shared<AnimationRecord>(AnimationRecord{pose->second})));
   }
   return nyCreateObjectVector(std::move(records));
 }

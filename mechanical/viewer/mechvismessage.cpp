@@ -43,7 +43,7 @@ void CompileMachineMessage::deliver(MechVisRec& record) {
 }
 
 std::string CompileMachineMessage::name() const {
-  return "CompileMachineMessage:" + fMachine->getRootGround().getName();
+  return "CompileMachineMessage:" + (fMachine->hasBlocks() ? fMachine->getRootGround().getName() : "");
 }
 
 void UpdateModelMessage::deliver(MechVisRec& record) {

@@ -5,6 +5,7 @@
 
 #include <numerion/switches.h>
 
+#include "host/diagram/networks.h"
 #include "tests/support/probes.h"
 
 namespace test {
@@ -87,6 +88,51 @@ TEST(Domain, NumbersModelsAndMachinesAndNotifiesTheHost) {
   EXPECT_EQ(parameter(*model, "Ground1", "MachineId"), "[" + std::to_string(id + 1) + " 0]");
 }
 
+TEST(Domain, CountsANetworkWithoutBlocksAsAMachine) {
+  const auto model = pendulum().load();
+  model->update();
+
+  // The host's own compile, with an empty network ahead of the pendulum's.
+  const DomainCallbacks& domain = host::mechanicalDomain().callbacks;
+  const char* name = model->fullName().c_str();
+  QVMachineData empty{model.get()};
+  const auto networks = host::findNetworks(*model);
+  ASSERT_EQ(networks.size(), 1);
+  EXPECT_THAT(host::callDomain(domain.beginCompile, name), IsEmpty());
+  EXPECT_THAT(host::callDomain(domain.compileMachine, &empty), IsEmpty());
+  EXPECT_THAT(host::callDomain(domain.compileMachine, &networks[0]->data), IsEmpty());
+  EXPECT_THAT(host::callDomain(domain.finishCompile, name), IsEmpty());
+
+  const NyPtr data = feature("TorvaneChecksum", "compiledata", name);
+  ASSERT_EQ(nyGetNumberOfElements(data.get()), 2);
+  EXPECT_EQ(nyGetScalar(nyGetField(data.get(), 0, "RepresentitiveBlock")), -1);
+  EXPECT_EQ(nyGetScalar(nyGetField(data.get(), 1, "RepresentitiveBlock")), model->block("Ground1").handle());
+  EXPECT_THAT(parameter(*model, "Ground1", "MachineId"), testing::EndsWith(" 1]"));
+  EXPECT_EQ(nyArrayToString(nyGetField(feature("TorvaneExpressionData", name).get(), 0, "Root")), "");
+  EXPECT_THAT(host::callDomain(domain.endCompile, name), IsEmpty());
+}
+
+TEST(Domain, GeneratesCodeOnceAfterAFailedCompileToo) {
+  const Console console;
+  const auto model = pendulum().load();
+  model->update();
+  const int id = std::stoi(parameter(*model, "Ground1", "MachineId").substr(1));
+  const auto generateCode = mechanismOf(*model).codeGenCallback;
+
+  model->removeBlock("Hinge");
+  EXPECT_THAT(failureOf([&] { model->update(); }), HasSubstr("No body blocks found in machine."));
+  int setups = 0;
+  const InScopedFunction setup("mech_cg_setup", [&](const InCall& call) {
+    ++setups;
+    call.setResult(nyCreateDoubleMatrix(0, 0));
+  });
+  std::array<char, 1024> error{};
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_EQ(generateCode(id, error.data(), error.size()), 0) << error.data();
+  }
+  EXPECT_EQ(setups, 1);
+}
+
 TEST(Domain, WarnsWhenOnlySomeMachinesTrim) {
   const Console console;
   Diagram d = pendulum().environment(R"("AnalysisType": "Trimming")");
@@ -131,6 +177,44 @@ TEST(Domain, AnswersAtTheBackDoor) {
   const Console console;
   EXPECT_THAT(errorsOf([&] { ask("capture"); }), testing::SizeIs(1));
   EXPECT_THAT(console.text, HasSubstr("Bad cmd passed to upDate"));
+}
+
+TEST(Domain, KeepsABusyModelThatAScriptAsksToRemove) {
+  const Console console;
+  const Diagram diagram = pendulum().settings(R"("VisDuringSimulation": true)");
+  const Table expected = simulate(diagram);
+
+  // Each moment at which the model is compiling or running calls back into a script.
+  const struct {
+    const char* function;
+    const char* when;  ///< the notification's action or the viewer's command
+  } moments[] = {{"mech_blkNotify", "start"},
+                 {"mech_blkNotify", "stop"},
+                 {"mech_vzdraw", "addblock"},
+                 {"mech_vzdraw", "animation"}};
+  for (const auto& [function, when] : moments) {
+    SCOPED_TRACE(std::string(function) + " " + when);
+    const auto model = diagram.load();
+    Texts refusals;
+    const Spy script(function, [&, when](const InCall& call) {
+      if (call.text(std::string_view(function) == "mech_vzdraw" ? 1 : 0) == when) {
+        try {
+          feature("TorvaneChecksum", "remove", model->fullName());
+          refusals.emplace_back();
+        } catch (const NumerionError& error) {
+          refusals.emplace_back(error.what());
+        }
+      }
+    });
+    EXPECT_EQ(largestDifference(simulate(*model), expected), 0);
+    ASSERT_THAT(refusals, testing::Not(IsEmpty()));
+    EXPECT_THAT(refusals.front(), HasSubstr("while it is compiling or running"));
+
+    // The model kept its machine, and lets it go once it is idle.
+    EXPECT_THAT(reused(*model), ElementsAre(false));
+    feature("TorvaneChecksum", "remove", model->fullName());
+    EXPECT_THAT(reused(*model), IsEmpty());
+  }
 }
 
 TEST(Domain, RecoversFromTheFailureOfAnyHostCall) {

@@ -93,6 +93,14 @@ TEST(Animation, APoseThatTheViewerKeepsOutlivesTheModel) {
   });
   const Table table = simulate(pendulum().settings(R"("VisDuringSimulation": true)"));
   EXPECT_NEAR(numbersOf(kept->get("Pos").get())[1], 0.5 * std::sin(table.last("Swing.Angle")), 1e-12);
+
+  // A record that a script makes holds no pose, and reading it is a fault.
+  for (const char* property : {"Pos", "Rot"}) {
+    SCOPED_TRACE(property);
+    const Console console;
+    kept->getClass().createObject()->get(property);
+    EXPECT_THAT(console.text, testing::HasSubstr("ptr != NULL"));
+  }
 }
 
 }  // namespace
