@@ -36,7 +36,7 @@ void ModelManager::remove(double handle) {
   if (known == fIds.end()) {
     return;
   }
-  getModel(known->second).requireIdle();
+  getModel(known->second).requireIdle("removed");
   const int id = known->second;
   fIds.erase(known);
   fModels.extract(id).mapped()->close();

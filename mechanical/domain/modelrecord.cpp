@@ -179,9 +179,10 @@ void ModelRecord::clear() {
   }
 }
 
-void ModelRecord::requireIdle() const {
+void ModelRecord::requireIdle(std::string_view action) const {
   if (fBusy) {
-    throw ErrExcept(MC_GenericError, "The model \"" + fName + "\" cannot be removed while it is compiling or running.");
+    throw ErrExcept(MC_GenericError, "The model \"" + fName + "\" cannot be " + std::string(action) +
+                                         " while it is compiling or running.");
   }
 }
 

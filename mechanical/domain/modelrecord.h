@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <numerion/ny.h>
@@ -35,8 +36,9 @@ class ModelRecord {
   void clear();
   /// Winds up whatever is open, before the record is destroyed.
   void close();
-  /// Refuses to let the record go while a compile or its run may still reach its machines.
-  void requireIdle() const;
+  /// Refuses to let the record's machines go (`action`: "removed", "cleared") while a compile or its run may still
+  /// reach them.
+  void requireIdle(std::string_view action) const;
   /// Writes the model's code and ends the model, once for each finished compile.
   void generateCode();
 

@@ -87,7 +87,9 @@ void onTorvaneChecksumFeature(const InCall& call) {
   if (command == "remove") {
     manager.remove(model);
   } else if (command == "clear") {
-    manager.findOrCreate(model).clear();
+    ModelRecord& record = manager.findOrCreate(model);
+    record.requireIdle("cleared");
+    record.clear();
   } else if (command == "compiledata" && call.outputCount > 0) {
     call.setResult(manager.findOrCreate(model).compileData());
   }

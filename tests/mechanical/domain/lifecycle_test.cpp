@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 
 #include <list>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include <numerion/switches.h>
 
@@ -179,7 +182,7 @@ TEST(Domain, AnswersAtTheBackDoor) {
   EXPECT_THAT(console.text, HasSubstr("Bad cmd passed to upDate"));
 }
 
-TEST(Domain, KeepsABusyModelThatAScriptAsksToRemove) {
+TEST(Domain, KeepsABusyModelThatAScriptAsksToRemoveOrClear) {
   const Console console;
   const Diagram diagram = pendulum().settings(R"("VisDuringSimulation": true)");
   const Table expected = simulate(diagram);
@@ -192,28 +195,33 @@ TEST(Domain, KeepsABusyModelThatAScriptAsksToRemove) {
                  {"mech_blkNotify", "stop"},
                  {"mech_vzdraw", "addblock"},
                  {"mech_vzdraw", "animation"}};
-  for (const auto& [function, when] : moments) {
-    SCOPED_TRACE(std::string(function) + " " + when);
-    const auto model = diagram.load();
-    Texts refusals;
-    const Spy script(function, [&, when](const InCall& call) {
-      if (call.text(std::string_view(function) == "mech_vzdraw" ? 1 : 0) == when) {
-        try {
-          feature("TorvaneChecksum", "remove", model->fullName());
-          refusals.emplace_back();
-        } catch (const NumerionError& error) {
-          refusals.emplace_back(error.what());
+  for (const auto& [command, refusal] : {std::pair{"remove", "cannot be removed while it is compiling or running"},
+                                         std::pair{"clear", "cannot be cleared while it is compiling or running"}}) {
+    for (const auto& [function, when] : moments) {
+      SCOPED_TRACE(std::string(command) + " at " + function + " " + when);
+      const auto model = diagram.load();
+      Texts refusals;
+      const Spy script(function, [&, when](const InCall& call) {
+        if (call.text(std::string_view(function) == "mech_vzdraw" ? 1 : 0) == when) {
+          try {
+            feature("TorvaneChecksum", command, model->fullName());
+            refusals.emplace_back();
+          } catch (const NumerionError& error) {
+            refusals.emplace_back(error.what());
+          }
         }
-      }
-    });
-    EXPECT_EQ(largestDifference(simulate(*model), expected), 0);
-    ASSERT_THAT(refusals, testing::Not(IsEmpty()));
-    EXPECT_THAT(refusals.front(), HasSubstr("while it is compiling or running"));
+      });
+      EXPECT_EQ(largestDifference(simulate(*model), expected), 0);
+      ASSERT_THAT(refusals, testing::Not(IsEmpty()));
+      EXPECT_THAT(refusals.front(), HasSubstr(refusal));
 
-    // The model kept its machine, and lets it go once it is idle.
-    EXPECT_THAT(reused(*model), ElementsAre(false));
-    feature("TorvaneChecksum", "remove", model->fullName());
-    EXPECT_THAT(reused(*model), IsEmpty());
+      // The model kept its machine, and lets it go once it is idle.
+      EXPECT_THAT(reused(*model), ElementsAre(false));
+      feature("TorvaneChecksum", command, model->fullName());
+      if (std::string_view(command) == "remove") {
+        EXPECT_THAT(reused(*model), IsEmpty());
+      }
+    }
   }
 }
 
