@@ -142,8 +142,8 @@ void stabilise(Mechanism& mechanism) {
     }
   };
   const auto correctVelocities = [&](Factor factor) {
-    velocitySweep<Dim>(mechanism);
     setVelocityConstraint<Dim>(mechanism);
+    velocitySweep<Dim>(mechanism);
     for (int pass = 0; pass < kStabilisingPasses; ++pass) {
       velocityError<Dim>(mechanism, errors, Rows::Active);
       applyConstraintCorrection<Dim>(mechanism, Rows::Active, factor);
