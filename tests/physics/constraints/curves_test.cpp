@@ -97,6 +97,22 @@ TEST(PointCurve, ABeadFliesOffTheEndOfAnExtendableWireWhileAnotherLoopStaysClose
   }
 }
 
+// Once it is off, the machine has no rows left at all.
+TEST(PointCurve, ABeadThatHasLeftItsWireFeelsNoReaction) {
+  for (const char* dimensions : kDimensions) {
+    Diagram d;
+    addBead(d, kGround, {0, 0, 0}, kShelf + R"(, "CanExtrapolate": true)")
+        .start("Start", "Slides", "P1", 0, 3)
+        .attach("Push", "ConstraintSensor", "Wire", R"("ReactionForce": true)")
+        .environment(dimensions);
+    const Table table = simulate(d);
+    for (std::size_t row = 0; row < table.size(); ++row) {
+      const double time = table.at("time", row);
+      EXPECT_NEAR(table.at("Push.ReactionForce[1]", row), time < 1.0 / 3 ? kGravity : 0, 1e-9) << dimensions << time;
+    }
+  }
+}
+
 TEST(PointCurve, ABeadThatIsNotOnItsWireIsNamed) {
   Diagram leaving;
   addBead(leaving, kGround, {0, 0, 0}, kShelf).start("Start", "Slides", "P1", 0, 3);

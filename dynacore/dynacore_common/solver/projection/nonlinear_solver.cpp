@@ -95,13 +95,14 @@ class LinearModel {
   void bendStep(double radius, double residualNorm) {
     const double newtonLength = stepLength();
     double* gradient = work_.gradient.data();
-    multiplyResidualByR(gradient);
+    multiplyResidualByR(product_);
+    std::copy_n(product_, m_, gradient);
     multiplyByQ(gradient);
     const double slope = householderVector(gradient, n_);
     if (slope == 0) return blend(radius / newtonLength, 0);
 
-    // The distance to the minimum along the gradient.
-    applyJacobian(gradient);
+    // The distance to the minimum along the gradient, with the curvature of the model that gave the step.
+    multiplyByLatestFactorTransposed(product_);
     const double descent = slope / square(householderVector(product_, m_) / slope);
     if (descent >= radius) return blend(0, radius / slope);
 
@@ -130,6 +131,17 @@ class LinearModel {
     }
   }
 
+  /// x = Tᵀ x in place, T being the triangle in `normalMatrix`: R, or after a regularised step the Cholesky factor of
+  /// R Rᵀ + μ. With T = R, Tᵀ R f is J times the gradient Jᵀ f.
+  void multiplyByLatestFactorTransposed(double* x) const {
+    const double* T = work_.normalMatrix.data();
+    for (int i = m_ - 1; i >= 0; --i) {
+      double sum = 0;
+      for (int j = 0; j <= i; ++j) sum += T[j + i * m_] * x[j];
+      x[i] = sum;
+    }
+  }
+
   /// Turns m entries into the n of Q (x, 0).
   void multiplyByQ(double* x) const {
     std::fill(x + m_, x + n_, 0.0);
@@ -153,8 +165,10 @@ class LinearModel {
     const double damping = std::sqrt(m_) * mechanism_.data->sqrtEps * matrixNormForCondition(gram, m_, m_, false);
     for (int i = 0; i < m_; ++i) gram[i + i * m_] += damping;
 
+    // With μ > 0, that is unless J is 0, the factor cannot fail.
     multiplyResidualByR(step_);
-    if (choleskyFactor(gram, m_)) choleskySolve(gram, step_, m_);
+    static_cast<void>(choleskyFactor(gram, m_));
+    choleskySolve(gram, step_, m_);
     multiplyByQ(step_);
   }
 
@@ -239,7 +253,6 @@ bool solveByDogleg(Mechanism& mechanism, int rows, int unknowns, Precision preci
 }  // namespace
 
 bool nonlinearSolver(Mechanism& mechanism, Precision precision) {
-  const TrialScope trial(mechanism);
   mechanism.methods->scaleQuaternionsMethod(mechanism);
   mechanism.methods->positionSweepMethod(mechanism);
 

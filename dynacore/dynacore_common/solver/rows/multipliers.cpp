@@ -13,27 +13,33 @@ namespace {
 
 constexpr int kStabilisingPasses = 2;
 
-/// Builds and factors J M⁻¹ Jᵀ: by Cholesky if that is worth a try and can be trusted, else by pivoted QR.
+/// How a factor of J M⁻¹ Jᵀ in `massNormalMatrix` was made.
+enum class Factor { Cholesky, PivotedQr };
+
+/// Builds J M⁻¹ Jᵀ for `rows` from the latest Jacobian blocks and the joints' articulated quantities.
 template <int Dim>
-void factorMassNormalMatrix(Mechanism& mechanism, Rows rows, bool tryCholesky) {
-  KinematicData& work = *mechanism.kdata;
-  const MachineData& settings = *mechanism.data;
-  const int n = countRows(mechanism, rows);
-  double* matrix = work.massNormalMatrix.data();
-
-  if (tryCholesky) buildMatrix<Dim>(mechanism, matrix, rows);
-  work.massMatrixFactored =
-      tryCholesky && choleskyFactor(matrix, n) &&
-      !(settings.detectSingularities && isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps));
-  if (work.massMatrixFactored) return;
-
+double* buildMassNormalMatrix(Mechanism& mechanism, Rows rows) {
+  double* matrix = mechanism.kdata->massNormalMatrix.data();
   buildMatrix<Dim>(mechanism, matrix, rows);
+  return matrix;
+}
+
+/// Refreshes the Jacobian blocks, then builds J M⁻¹ Jᵀ for `rows` and factors it. A Cholesky factor is taken however
+/// poor its condition; false when it meets a pivot that is not positive.
+template <int Dim>
+bool refactorFor(Mechanism& mechanism, Rows rows, Factor factor) {
+  KinematicData& work = *mechanism.kdata;
+  setVelocityConstraint<Dim>(mechanism);
+  double* matrix = buildMassNormalMatrix<Dim>(mechanism, rows);
+  const int n = countRows(mechanism, rows);
+  if (factor == Factor::Cholesky) return choleskyFactor(matrix, n);
   qrFactorFree(n, n, matrix, work.massTau.data(), work.massPivots.data(), work.qrWork.data());
+  return true;
 }
 
 /// Replaces the n errors in `rowMultipliers` by their multipliers. A dependent row's is 0.
-void solveForMultipliers(KinematicData& work, int n) {
-  if (work.massMatrixFactored) {
+void solveForMultipliers(KinematicData& work, int n, Factor factor) {
+  if (factor == Factor::Cholesky) {
     choleskySolve(work.massNormalMatrix.data(), work.rowMultipliers.data(), n);
   } else {
     qrRankSolve(n, n, work.massNormalMatrix.data(), work.rowMultipliers.data(), work.massTau.data(),
@@ -43,8 +49,8 @@ void solveForMultipliers(KinematicData& work, int n) {
 
 /// Leaves in the joints' `rates` the change -M⁻¹ Jᵀ λ that removes the errors in `rowMultipliers` to first order.
 template <int Dim>
-void applyConstraintCorrection(Mechanism& mechanism, Rows rows) {
-  solveForMultipliers(*mechanism.kdata, countRows(mechanism, rows));
+void applyConstraintCorrection(Mechanism& mechanism, Rows rows, Factor factor) {
+  solveForMultipliers(*mechanism.kdata, countRows(mechanism, rows), factor);
   for (const Joint& joint : allJoints(mechanism)) joint.algebra->biasForce = {};
   scatterRows<Dim>(mechanism, mechanism.kdata->rowMultipliers.data(), rows, &JointAlgebra::biasForce);
   respondToBiasForces<Dim>(mechanism);
@@ -74,17 +80,29 @@ void updateJointVelocities(Mechanism& mechanism) {
 template <int Dim>
 void lagrange(Mechanism& mechanism) {
   KinematicData& work = *mechanism.kdata;
-  if (work.numActiveRows > 0) {
-    setAccelerationConstraints<Dim>(mechanism);
-    factorMassNormalMatrix<Dim>(mechanism, Rows::Active, true);
-
-    // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
-    acceleration<Dim>(mechanism, false);
-    accelerationError<Dim>(mechanism, work.rowMultipliers.data(), Rows::Active);
-    solveForMultipliers(work, work.numActiveRows);
+  const MachineData& settings = *mechanism.data;
+  const int n = work.numActiveRows;
+  if (n == 0) {
+    // The reactions may date from when there were rows, such as those of a point that has left its curve.
+    reconstructForce<Dim>(mechanism, work.rowMultipliers.data());
+    return;
   }
 
-  // Without rows this still clears the reactions, which may date from when there were some.
+  // Cholesky is cheap, but with robust singularity handling only a well-conditioned factor is trusted.
+  setAccelerationConstraints<Dim>(mechanism);
+  double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
+  work.massMatrixFactored =
+      choleskyFactor(matrix, n) &&
+      !(settings.detectSingularities && isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps));
+
+  // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
+  acceleration<Dim>(mechanism, false);
+  accelerationError<Dim>(mechanism, work.rowMultipliers.data(), Rows::Active);
+  if (!work.massMatrixFactored) {
+    buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
+    qrFactorFree(n, n, matrix, work.massTau.data(), work.massPivots.data(), work.qrWork.data());
+  }
+  solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQr);
   reconstructForce<Dim>(mechanism, work.rowMultipliers.data());
 }
 
@@ -108,34 +126,58 @@ void reconstructForce(Mechanism& mechanism, const double* multipliers) {
 template <int Dim>
 void stabilise(Mechanism& mechanism) {
   KinematicData& work = *mechanism.kdata;
-  double* errors = work.rowMultipliers.data();
-  mechanism.methods->scaleQuaternionsMethod(mechanism);
-  positionSweep<Dim>(mechanism);
-  if (work.numActiveRows == 0) return;
+  const int positionRows = work.numActivePositionRows;
+  const int allRows = work.numActiveRows;
+  if (allRows == 0) {
+    if (work.numQuaternionRows > 0) mechanism.methods->scaleQuaternionsMethod(mechanism);
+    return;
+  }
 
-  // The factors at hand are those of all active rows. If only some of them constrain positions, those need their own.
-  const auto refactorFor = [&](Rows rows) {
-    if (work.numActivePositionRows == work.numActiveRows) return;
-    setVelocityConstraint<Dim>(mechanism);
-    factorMassNormalMatrix<Dim>(mechanism, rows, work.massMatrixFactored);
-  };
-  if (work.numActivePositionRows > 0) {
-    refactorFor(Rows::ActivePosition);
+  double* errors = work.rowMultipliers.data();
+  const auto correctPositions = [&](Factor factor) {
     for (int pass = 0; pass < kStabilisingPasses; ++pass) {
       positionError(mechanism, errors, false);
-      applyConstraintCorrection<Dim>(mechanism, Rows::ActivePosition);
+      applyConstraintCorrection<Dim>(mechanism, Rows::ActivePosition, factor);
       updateJointPositions<Dim>(mechanism);
     }
-    refactorFor(Rows::Active);
+  };
+  const auto correctVelocities = [&](Factor factor) {
+    setVelocityConstraint<Dim>(mechanism);
+    velocitySweep<Dim>(mechanism);
+    for (int pass = 0; pass < kStabilisingPasses; ++pass) {
+      velocityError<Dim>(mechanism, errors, Rows::Active);
+      applyConstraintCorrection<Dim>(mechanism, Rows::Active, factor);
+      updateJointVelocities<Dim>(mechanism);
+    }
+  };
+  positionSweep<Dim>(mechanism);
+
+  // The factor at hand is that of all active rows. If only some of them constrain positions, those need their own,
+  // and all of them need theirs again afterwards. A Cholesky factor that fails hands the rest of the work to QR, which
+  // starts the positions over.
+  const bool someRowsFree = positionRows < allRows;
+  bool choleskyFailed = false;
+  if (work.massMatrixFactored) {
+    if (positionRows > 0 && someRowsFree) {
+      choleskyFailed = !refactorFor<Dim>(mechanism, Rows::ActivePosition, Factor::Cholesky);
+      if (!choleskyFailed) {
+        correctPositions(Factor::Cholesky);
+        choleskyFailed = !refactorFor<Dim>(mechanism, Rows::Active, Factor::Cholesky);
+      }
+    } else if (positionRows > 0) {
+      correctPositions(Factor::Cholesky);
+    }
+    if (!choleskyFailed) return correctVelocities(Factor::Cholesky);
   }
 
-  velocitySweep<Dim>(mechanism);
-  setVelocityConstraint<Dim>(mechanism);
-  for (int pass = 0; pass < kStabilisingPasses; ++pass) {
-    velocityError<Dim>(mechanism, errors, Rows::Active);
-    applyConstraintCorrection<Dim>(mechanism, Rows::Active);
-    updateJointVelocities<Dim>(mechanism);
+  if (positionRows > 0 && (someRowsFree || choleskyFailed)) {
+    refactorFor<Dim>(mechanism, Rows::ActivePosition, Factor::PivotedQr);
+    correctPositions(Factor::PivotedQr);
+    refactorFor<Dim>(mechanism, Rows::Active, Factor::PivotedQr);
+  } else if (positionRows > 0) {
+    correctPositions(Factor::PivotedQr);
   }
+  correctVelocities(Factor::PivotedQr);
 }
 
 template void lagrange<2>(Mechanism&);
