@@ -12,6 +12,10 @@ std::size_t gLargestAllocation = 0;
 
 }  // namespace
 
+// The replacements take their memory from malloc, so handing it back to free is no mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   if (gLargestAllocation != 0 && size > gLargestAllocation) throw std::bad_alloc();
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
@@ -20,6 +24,8 @@ void* operator new(std::size_t size) {
 
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+#pragma GCC diagnostic pop
 
 namespace test {
 namespace {
