@@ -47,6 +47,41 @@ bool activeRowsAreIndependent(Mechanism& mechanism) {
   return rankOfActiveRows(mechanism) == countRows(mechanism, Rows::Active);
 }
 
+/// Lets the rows in use stand in for the active ones while it lasts, so that the methods that read the active rows
+/// read them all.
+class RowsInUseScope {
+ public:
+  explicit RowsInUseScope(const Mechanism& mechanism) : mechanism_(mechanism) { exchange(); }
+  ~RowsInUseScope() { exchange(); }
+  RowsInUseScope(const RowsInUseScope&) = delete;
+  RowsInUseScope& operator=(const RowsInUseScope&) = delete;
+
+ private:
+  void exchange() {
+    for (const Constraint& constraint : constraints(mechanism_)) {
+      std::swap(constraint.equation->activeRows, constraint.equation->rowSelection);
+    }
+  }
+
+  const Mechanism& mechanism_;
+};
+
+/// |R(place, place)| of the pivoted QR of the transposed Jacobian of the active base rows: how far the row that
+/// pivoting takes at `place` lies from the span of those it took before. 0 when fewer rows are independent.
+double basePivot(Mechanism& mechanism, int place) {
+  double* matrix = mechanism.kdata->normalMatrix.data();
+  const int height = numberFreeVelocities(mechanism);
+  mechanism.methods->transposeJacobianMethod(mechanism, matrix);
+  int column = 0;
+  int baseRows = 0;
+  forEachRow(mechanism, Rows::Active, [&](const Constraint&, const ConstraintRow& row) {
+    if (isBaseRow(row)) std::copy_n(matrix + column * height, height, matrix + baseRows++ * height);
+    ++column;
+  });
+  if (factorForRank(mechanism, height, baseRows) <= place) return 0;
+  return std::abs(matrix[place * (height + 1)]);
+}
+
 /// Drops the active rows for which keep(row, its number among them) is false.
 template <class Keep>
 void filterActiveRows(Mechanism& mechanism, Keep keep) {
@@ -82,10 +117,10 @@ int velocityJacobianRank(Mechanism& mechanism, int drivenColumns) {
   return factorForRank(mechanism, countRows(mechanism, Rows::Active), columns);
 }
 
-void selectIndependentRows(Mechanism& mechanism) {
+void selectIndependentRows(Mechanism& mechanism, int largestRank) {
   // Among the base rows, pivoting decides.
   filterActiveRows(mechanism, [](const ConstraintRow& row, int /*number*/) { return isBaseRow(row); });
-  const int rank = rankOfActiveRows(mechanism);
+  const int rank = std::min(rankOfActiveRows(mechanism), largestRank);
   const std::span independent = std::span(mechanism.kdata->pivots).first(rank);
   std::ranges::sort(independent);
   filterActiveRows(mechanism,
@@ -100,6 +135,25 @@ void selectIndependentRows(Mechanism& mechanism) {
       if (!activeRowsAreIndependent(mechanism)) equation.activeRows.pop_back();
     }
   }
+}
+
+int collapsedSelection(Mechanism& mechanism) {
+  int baseRows = 0;
+  forEachRow(mechanism, Rows::Active, [&](const Constraint&, const ConstraintRow& row) { baseRows += isBaseRow(row); });
+  if (baseRows == 0 || countRows(mechanism, Rows::Active) == countRows(mechanism, Rows::InUse)) return 0;
+
+  // The chosen rows' last pivot against the pivot at the same place of a fresh choice among all the rows in use. While
+  // the loop keeps its rows' roles the two stay close; greedy pivoting may even rank the fresh choice lower. The
+  // threshold is a half because a kinematic solve follows the drivers a whole output step on the active rows alone,
+  // and its reach shrinks with their last pivot: a Bennett linkage (sides 1 and 0.61, twists 50 and 28 degrees)
+  // whose crank is driven 0.03 rad a step comes apart if the choice is renewed only below a tenth, and holds at
+  // 0.06 rad a step with a half. Forward dynamics, with its short steps, opens that loop only below 3e-3.
+  constexpr double kCollapse = 0.5;
+  mechanism.methods->setVelocityConstraintMethod(mechanism);
+  const double chosen = basePivot(mechanism, baseRows - 1);
+  const RowsInUseScope inUse(mechanism);
+  const double fresh = basePivot(mechanism, baseRows - 1);
+  return fresh > 0 && chosen < kCollapse * fresh ? baseRows : 0;
 }
 
 const Constraint* addDriverRows(Mechanism& mechanism) {
