@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <ostream>
 
 #include "tests/physics/analyses/linkages.h"
 
@@ -50,6 +53,67 @@ TEST_P(HardMechanism, AFourBarStaysClosedTurnAfterTurn) {
   EXPECT_LT(linkage.energyDrift(table), 1e-3);
   for (const std::string entry : {".CoordPosition[0]", ".CoordPosition[1]"}) {
     EXPECT_NEAR(table.last("Coupler" + entry), table.last("Rocker" + entry), 1e-12);
+  }
+}
+
+struct BennettCase {
+  double alpha, beta;  ///< twists, in degrees
+  double crank;        ///< hinge A's angle at the start
+  double rate;         ///< hinge A's rate at the start, or that of its driver
+};
+
+std::ostream& operator<<(std::ostream& out, const BennettCase& c) {
+  return out << c.alpha << "/" << c.beta << " degrees from " << c.crank << " rad at " << c.rate << " rad/s";
+}
+
+// Which of the cut's five rows are independent changes as these loops move, while the five keep a rank of two.
+const BennettCase kBennettLinkages[] = {
+    {50, 28, 1, 3},     // sides 1 and 0.61
+    {45, 135, 1, 3},    // sides alike
+    {30, 80, 2, 8},     // sides 1 and 1.97
+    {60, 120, 0.5, -5}  // sides alike, turning back
+};
+
+/// The hinge angles keep their closed-form relation, and the cut's two sides meet at two points of its axis.
+void expectBennettMotion(const BennettCase& c, const Table& table) {
+  const double alpha = c.alpha * std::numbers::pi / 180, beta = c.beta * std::numbers::pi / 180;
+  const double hingeB = bennettAngle(alpha, beta, c.crank);
+  double relation = 0, gap = 0;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const double a = (c.crank + table.at("HingeA.Angle", row)) / 2, b = (hingeB + table.at("HingeB.Angle", row)) / 2;
+    relation = std::max(relation, std::abs(std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b) -
+                                           std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b)));
+    for (const std::string point : {"Cut", "Axis"}) {
+      const Vec one = table.vec(point + "1.CoordPosition", row), two = table.vec(point + "2.CoordPosition", row);
+      for (int k = 0; k < 3; ++k) gap = std::max(gap, std::abs(one[k] - two[k]));
+    }
+  }
+  EXPECT_LT(relation, 1e-8);
+  EXPECT_LT(gap, 1e-9);
+}
+
+TEST_P(HardMechanism, ABennettLinkageMovesFreely) {
+  for (const BennettCase& c : kBennettLinkages) {
+    SCOPED_TRACE(c);
+    Linkage linkage = bennett(c.alpha * std::numbers::pi / 180, c.beta * std::numbers::pi / 180, c.crank);
+    const Table table = run(linkage, c.rate);
+    EXPECT_EQ(table.last("time"), 10);
+    EXPECT_LT(linkage.energyDrift(table), 1e-3);
+    expectBennettMotion(c, table);
+  }
+}
+
+TEST_P(HardMechanism, ABennettLinkageIsDrivenRoundTwice) {
+  for (const BennettCase& c : kBennettLinkages) {
+    SCOPED_TRACE(c);
+    Linkage linkage = bennett(c.alpha * std::numbers::pi / 180, c.beta * std::numbers::pi / 180, c.crank);
+    const double speed = std::abs(c.rate);
+    linkage.environment(R"("AnalysisType": "Kinematics", "ConstraintSolverType": ")" + GetParam() + '"')
+        .solver(R"("stop": )" + json(4 * std::numbers::pi / speed) + R"(, "output_step": )" + json(0.03 / speed))
+        .actuate("Motor", "A", "R1", "motion", {json(c.rate) + "*t", json(c.rate), "0"});
+    const Table table = simulate(linkage);
+    EXPECT_NEAR(table.last("time"), 4 * std::numbers::pi / speed, 1e-12);
+    expectBennettMotion(c, table);
   }
 }
 
