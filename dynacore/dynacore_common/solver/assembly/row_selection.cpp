@@ -29,13 +29,14 @@ double jacobianNoise(const Mechanism& mechanism) {
   return kRoundoff * largest;
 }
 
-/// Factors the Jacobian, or its transpose, that stands in `normalMatrix`. `pivots` then lists its columns, the
-/// independent ones first.
-int factorForRank(const Mechanism& mechanism, int rows, int columns) {
+/// Factors a Jacobian of the active rows, or its transpose, by default the one that stands in `normalMatrix`.
+/// `pivots` then lists its columns, the independent ones first.
+int factorForRank(const Mechanism& mechanism, int rows, int columns, double* matrix = nullptr) {
   KinematicData& work = *mechanism.kdata;
   work.normalMatrixFactored = false;
-  qrFactorFree(rows, columns, work.normalMatrix.data(), work.qrTau.data(), work.pivots.data(), work.qrWork.data());
-  return rankFromR(work.normalMatrix.data(), rows, columns, jacobianNoise(mechanism));
+  if (matrix == nullptr) matrix = work.normalMatrix.data();
+  qrFactorFree(rows, columns, matrix, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  return rankFromR(matrix, rows, columns, jacobianNoise(mechanism));
 }
 
 int rankOfActiveRows(Mechanism& mechanism) {
@@ -66,19 +67,10 @@ class RowsInUseScope {
   const Mechanism& mechanism_;
 };
 
-/// |R(place, place)| of the pivoted QR of the transposed Jacobian of the active base rows: how far the row that
-/// pivoting takes at `place` lies from the span of those it took before. 0 when fewer rows are independent.
-double basePivot(Mechanism& mechanism, int place) {
-  double* matrix = mechanism.kdata->normalMatrix.data();
-  const int height = numberFreeVelocities(mechanism);
-  mechanism.methods->transposeJacobianMethod(mechanism, matrix);
-  int column = 0;
-  int baseRows = 0;
-  forEachRow(mechanism, Rows::Active, [&](const Constraint&, const ConstraintRow& row) {
-    if (isBaseRow(row)) std::copy_n(matrix + column * height, height, matrix + baseRows++ * height);
-    ++column;
-  });
-  if (factorForRank(mechanism, height, baseRows) <= place) return 0;
+/// |R(place, place)| of the pivoted QR of a transposed Jacobian of the active rows: how far the row that pivoting
+/// takes at `place` lies from the span of those it took before. 0 when fewer rows are independent.
+double pivotAt(const Mechanism& mechanism, double* matrix, int height, int columns, int place) {
+  if (factorForRank(mechanism, height, columns, matrix) <= place) return 0;
   return std::abs(matrix[place * (height + 1)]);
 }
 
@@ -150,10 +142,34 @@ int collapsedSelection(Mechanism& mechanism) {
   // 0.06 rad a step with a half. Forward dynamics, with its short steps, opens that loop only below 3e-3.
   constexpr double kCollapse = 0.5;
   mechanism.methods->setVelocityConstraintMethod(mechanism);
-  const double chosen = basePivot(mechanism, baseRows - 1);
-  const RowsInUseScope inUse(mechanism);
-  const double fresh = basePivot(mechanism, baseRows - 1);
-  return fresh > 0 && chosen < kCollapse * fresh ? baseRows : 0;
+  KinematicData& work = *mechanism.kdata;
+  const int height = numberFreeVelocities(mechanism);
+  double* inUse = work.normalMatrix.data();
+  double* chosen = work.rowLoads.data();  // free once the Jacobian is built
+  double fresh = 0;
+  {
+    const RowsInUseScope scope(mechanism);
+    mechanism.methods->transposeJacobianMethod(mechanism, inUse);
+    // Of the columns of the base rows, the active ones go to `chosen`, and all of them to the front.
+    int column = 0;
+    int inUseBase = 0;
+    int activeBase = 0;
+    for (const Constraint& constraint : constraints(mechanism)) {
+      const MotionArrays& equation = *constraint.equation;
+      const auto& rowsInUse = equation.activeRows;  // exchanged by the scope
+      const auto& activeRows = equation.rowSelection;
+      for (const int index : rowsInUse) {
+        const double* source = inUse + column++ * height;
+        if (!isBaseRow(equation.rows[index])) continue;
+        if (std::ranges::find(activeRows, index) != activeRows.end()) {
+          std::copy_n(source, height, chosen + activeBase++ * height);
+        }
+        std::copy_n(source, height, inUse + inUseBase++ * height);
+      }
+    }
+    fresh = pivotAt(mechanism, inUse, height, inUseBase, baseRows - 1);
+  }
+  return fresh > 0 && pivotAt(mechanism, chosen, height, baseRows, baseRows - 1) < kCollapse * fresh ? baseRows : 0;
 }
 
 const Constraint* addDriverRows(Mechanism& mechanism) {
