@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace test {
@@ -35,6 +36,32 @@ Tensor aboutZ(double angle) {
 Tensor aboutX(double angle) {
   const double c = std::cos(angle), s = std::sin(angle);
   return {{{1, 0, 0}, {0, c, -s}, {0, s, c}}};
+}
+
+/// A loop of hinged links: each moving link is given by the angle of the hinge at its start, its length and its
+/// twist, and the ground closes the loop. Each hinge's frame has z along its axis and x along the common normal to
+/// the next hinge, and the first is the world frame. Cut at "C", with the sensors of `bennett`.
+Linkage hingedLoop(const std::vector<std::array<double, 3>>& links) {
+  Tensor axes = diagonal(1, 1, 1);
+  Vec point{};
+  std::vector<Linkage::Pin> pins;
+  for (const auto& [angle, side, twist] : links) {
+    pins.push_back({std::string(1, static_cast<char>('A' + pins.size())), point, revolute("R1", column(axes, 2))});
+    const Tensor turned = product(axes, aboutZ(angle));
+    const Vec along = column(turned, 0);
+    point = add(point, {side * along[0], side * along[1], side * along[2]});
+    axes = product(turned, aboutX(twist));
+  }
+  pins.push_back({std::string(1, static_cast<char>('A' + pins.size())), point, revolute("R1", column(axes, 2))});
+
+  Linkage linkage(pins, "C");
+  const auto& [name, cut, primitive] = pins[2];
+  for (const auto& [side, link] : {std::pair{"1", "Link1"}, std::pair{"2", "Link2"}}) {
+    linkage.senseBody(std::string("Cut") + side, link, cut, {"CoordPosition"})
+        .senseBody(std::string("Axis") + side, link, add(cut, primitive.axis), {"CoordPosition"});
+  }
+  for (const Linkage::Pin& pin : pins) linkage.senseJoint("Hinge" + pin.name, pin.name, "R1", {"Angle"});
+  return linkage;
 }
 
 }  // namespace
@@ -97,30 +124,14 @@ double bennettAngle(double alpha, double beta, double crank) {
 }
 
 Linkage bennett(double alpha, double beta, double crank) {
-  // Each hinge's frame has z along its axis and x along the common normal to the next, whose angle is the hinge's.
   const double otherSide = std::sin(beta) / std::sin(alpha);
-  const double hingeB = bennettAngle(alpha, beta, crank);
-  const std::vector<std::array<double, 3>> links{{crank, 1, alpha}, {hingeB, otherSide, beta}, {-crank, 1, alpha}};
-  Tensor axes = diagonal(1, 1, 1);
-  Vec point{};
-  std::vector<Linkage::Pin> pins;
-  for (const char* name : {"A", "B", "C", "D"}) {
-    pins.push_back({name, point, revolute("R1", column(axes, 2))});
-    if (pins.size() > links.size()) break;
-    const auto [angle, side, twist] = links[pins.size() - 1];
-    const Tensor turned = product(axes, aboutZ(angle));
-    const Vec along = column(turned, 0);
-    point = add(point, {side * along[0], side * along[1], side * along[2]});
-    axes = product(turned, aboutX(twist));
-  }
-  Linkage linkage(pins, "C");
-  const auto& [name, cut, primitive] = pins[2];
-  for (const auto& [side, link] : {std::pair{"1", "Link1"}, std::pair{"2", "Link2"}}) {
-    linkage.senseBody(std::string("Cut") + side, link, cut, {"CoordPosition"})
-        .senseBody(std::string("Axis") + side, link, add(cut, primitive.axis), {"CoordPosition"});
-  }
-  for (const char* hinge : {"A", "B"}) linkage.senseJoint(std::string("Hinge") + hinge, hinge, "R1", {"Angle"});
-  return linkage;
+  return hingedLoop({{crank, 1, alpha}, {bennettAngle(alpha, beta, crank), otherSide, beta}, {-crank, 1, alpha}});
+}
+
+Linkage bricard(double crank) {
+  const double other = -std::acos(-std::cos(crank) / (1 + std::cos(crank)));
+  const double right = std::numbers::pi / 2;
+  return hingedLoop({{crank, 1, right}, {other, 1, right}, {-crank, 1, right}, {-other, 1, right}, {crank, 1, right}});
 }
 
 void addStiction(Diagram& diagram, const std::string& joint, const std::string& primitive, const Texts& signal) {
