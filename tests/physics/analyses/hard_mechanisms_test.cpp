@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <ostream>
 #include <string>
 
 #include "tests/physics/analyses/linkages.h"
@@ -100,6 +102,99 @@ TEST_P(HardMechanism, AFourBarStaysClosedTurnAfterTurn) {
   for (const std::string entry : {".CoordPosition[0]", ".CoordPosition[1]"}) {
     EXPECT_NEAR(table.last("Coupler" + entry), table.last("Rocker" + entry), 1e-12);
   }
+}
+
+struct BennettCase {
+  double alpha, beta;  ///< twists, in degrees
+  double crank;        ///< hinge A's angle at the start
+  double rate;         ///< hinge A's rate at the start, or that of its driver
+};
+
+std::ostream& operator<<(std::ostream& out, const BennettCase& c) {
+  return out << c.alpha << "/" << c.beta << " degrees from " << c.crank << " rad at " << c.rate << " rad/s";
+}
+
+// Which of the cut's five rows are independent changes as these loops move, while the five keep a rank of two.
+const BennettCase kBennettLinkages[] = {
+    {50, 28, 1, 3},     // sides 1 and 0.61
+    {45, 135, 1, 3},    // sides alike
+    {30, 80, 2, 8},     // sides 1 and 1.97
+    {60, 120, 0.5, -5}  // sides alike, turning back
+};
+
+/// How far apart the two sides of the cut of `bennett` or `bricard` come, at the two points of its axis.
+double largestCutGap(const Table& table) {
+  double gap = 0;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    for (const std::string point : {"Cut", "Axis"}) {
+      const Vec one = table.vec(point + "1.CoordPosition", row), two = table.vec(point + "2.CoordPosition", row);
+      for (int k = 0; k < 3; ++k) gap = std::max(gap, std::abs(one[k] - two[k]));
+    }
+  }
+  return gap;
+}
+
+/// The hinge angles keep their closed-form relation, and the loop stays closed.
+void expectBennettMotion(const BennettCase& c, const Table& table) {
+  const double alpha = c.alpha * std::numbers::pi / 180, beta = c.beta * std::numbers::pi / 180;
+  const double hingeB = bennettAngle(alpha, beta, c.crank);
+  double relation = 0;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const double a = (c.crank + table.at("HingeA.Angle", row)) / 2, b = (hingeB + table.at("HingeB.Angle", row)) / 2;
+    relation = std::max(relation, std::abs(std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b) -
+                                           std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b)));
+  }
+  EXPECT_LT(relation, 1e-8);
+  EXPECT_LT(largestCutGap(table), 1e-9);
+}
+
+TEST_P(HardMechanism, ABennettLinkageMovesFreely) {
+  for (const BennettCase& c : kBennettLinkages) {
+    SCOPED_TRACE(c);
+    Linkage linkage = bennett(c.alpha * std::numbers::pi / 180, c.beta * std::numbers::pi / 180, c.crank);
+    const Table table = run(linkage, c.rate);
+    EXPECT_EQ(table.last("time"), 10);
+    EXPECT_LT(linkage.energyDrift(table), 1e-3);
+    expectBennettMotion(c, table);
+  }
+}
+
+TEST_P(HardMechanism, ABennettLinkageIsDrivenRoundTwice) {
+  for (const BennettCase& c : kBennettLinkages) {
+    SCOPED_TRACE(c);
+    Linkage linkage = bennett(c.alpha * std::numbers::pi / 180, c.beta * std::numbers::pi / 180, c.crank);
+    const double speed = std::abs(c.rate);
+    linkage.environment(R"("AnalysisType": "Kinematics", "ConstraintSolverType": ")" + GetParam() + '"')
+        .solver(R"("stop": )" + json(4 * std::numbers::pi / speed) + R"(, "output_step": )" + json(0.03 / speed))
+        .actuate("Motor", "A", "R1", "motion", {json(c.rate) + "*t", json(c.rate), "0"});
+    const Table table = simulate(linkage);
+    EXPECT_NEAR(table.last("time"), 4 * std::numbers::pi / speed, 1e-12);
+    expectBennettMotion(c, table);
+  }
+}
+
+// Six hinges put five cut rows on five coordinates, of rank four, and which four are independent changes as it moves.
+TEST_P(HardMechanism, ABricardLinkageMovesFreely) {
+  const double crank = 1;
+  Linkage linkage = bricard(crank);
+  const Table table = run(linkage, 3);
+  EXPECT_EQ(table.last("time"), 10);
+  EXPECT_LT(linkage.energyDrift(table), 1e-3);
+  EXPECT_LT(largestCutGap(table), 1e-9);
+  double symmetry = 0, relation = 0;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const auto angle = [&](const char* hinge) { return table.at(std::string("Hinge") + hinge + ".Angle", row); };
+    for (const double twin :
+         {angle("A") + angle("C"), angle("A") - angle("E"), angle("B") + angle("D"), angle("B") - angle("F")}) {
+      symmetry = std::max(symmetry, std::abs(std::remainder(twin, 2 * std::numbers::pi)));
+    }
+    const double a = crank + angle("A"), b = -std::acos(-std::cos(crank) / (1 + std::cos(crank))) + angle("B");
+    relation = std::max(relation, std::abs(std::cos(b) * (1 + std::cos(a)) + std::cos(a)));
+  }
+  EXPECT_LT(symmetry, 1e-9);
+  EXPECT_LT(relation, 1e-9);
+  // It swings through most of its range.
+  EXPECT_LT(std::ranges::min(table.column("HingeA.Angle")), -2.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, HardMechanism, ::testing::Values("Stabilizing", "Tolerancing", "Machine precision"),

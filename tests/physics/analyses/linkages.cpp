@@ -1,7 +1,10 @@
 #include "tests/physics/analyses/linkages.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 namespace test {
 namespace {
@@ -9,6 +12,57 @@ namespace {
 double squaredLength(const Vec& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
 
 std::string linkName(std::size_t i) { return "Link" + std::to_string(i); }
+
+Vec add(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+
+/// Columns are axes.
+Tensor product(const Tensor& a, const Tensor& b) {
+  Tensor c{};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+    }
+  }
+  return c;
+}
+
+Vec column(const Tensor& a, int j) { return {a[0][j], a[1][j], a[2][j]}; }
+
+Tensor aboutZ(double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return {{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
+}
+
+Tensor aboutX(double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return {{{1, 0, 0}, {0, c, -s}, {0, s, c}}};
+}
+
+/// A loop of hinged links: each moving link is given by the angle of the hinge at its start, its length and its
+/// twist, and the ground closes the loop. Each hinge's frame has z along its axis and x along the common normal to
+/// the next hinge, and the first is the world frame. Cut at "C", with the sensors of `bennett`.
+Linkage hingedLoop(const std::vector<std::array<double, 3>>& links) {
+  Tensor axes = diagonal(1, 1, 1);
+  Vec point{};
+  std::vector<Linkage::Pin> pins;
+  for (const auto& [angle, side, twist] : links) {
+    pins.push_back({std::string(1, static_cast<char>('A' + pins.size())), point, revolute("R1", column(axes, 2))});
+    const Tensor turned = product(axes, aboutZ(angle));
+    const Vec along = column(turned, 0);
+    point = add(point, {side * along[0], side * along[1], side * along[2]});
+    axes = product(turned, aboutX(twist));
+  }
+  pins.push_back({std::string(1, static_cast<char>('A' + pins.size())), point, revolute("R1", column(axes, 2))});
+
+  Linkage linkage(pins, "C");
+  const auto& [name, cut, primitive] = pins[2];
+  for (const auto& [side, link] : {std::pair{"1", "Link1"}, std::pair{"2", "Link2"}}) {
+    linkage.senseBody(std::string("Cut") + side, link, cut, {"CoordPosition"})
+        .senseBody(std::string("Axis") + side, link, add(cut, primitive.axis), {"CoordPosition"});
+  }
+  for (const Linkage::Pin& pin : pins) linkage.senseJoint("Hinge" + pin.name, pin.name, "R1", {"Angle"});
+  return linkage;
+}
 
 }  // namespace
 
@@ -62,6 +116,22 @@ Linkage parallelogram(const std::string& cut) {
 Linkage sliderCrank(double crank, double rod, const std::string& cut) {
   const Vec slider{std::sqrt(rod * rod - crank * crank), 0, 0};
   return {{{"A", {0, 0, 0}}, {"B", {0, crank, 0}}, {"C", slider}, {"D", slider, prismatic("P1", kX)}}, cut};
+}
+
+double bennettAngle(double alpha, double beta, double crank) {
+  return 2 * std::atan2(std::sin((beta + alpha) / 2) * std::cos(crank / 2),
+                        std::sin((beta - alpha) / 2) * std::sin(crank / 2));
+}
+
+Linkage bennett(double alpha, double beta, double crank) {
+  const double otherSide = std::sin(beta) / std::sin(alpha);
+  return hingedLoop({{crank, 1, alpha}, {bennettAngle(alpha, beta, crank), otherSide, beta}, {-crank, 1, alpha}});
+}
+
+Linkage bricard(double crank) {
+  const double other = -std::acos(-std::cos(crank) / (1 + std::cos(crank)));
+  const double right = std::numbers::pi / 2;
+  return hingedLoop({{crank, 1, right}, {other, 1, right}, {-crank, 1, right}, {-other, 1, right}, {crank, 1, right}});
 }
 
 void addStiction(Diagram& diagram, const std::string& joint, const std::string& primitive, const Texts& signal) {

@@ -54,6 +54,18 @@ void reportRedundantConstraints(const Mechanism& mechanism) {
   }
 }
 
+/// Chooses the independent rows anew, as many as before, when those chosen have nearly lost rank while the rows in use
+/// keep it: in an over-constrained loop whose independent rows turn as it moves.
+void reselectCollapsedRows(Mechanism& mechanism) {
+  const int baseRows = collapsedSelection(mechanism);
+  if (baseRows == 0) return;
+  // Off the loop's path the rows in use gain rank, so the fresh choice keeps the number of rows.
+  activateRowsInUse(mechanism);
+  selectIndependentRows(mechanism, baseRows);
+  addDriverRows(mechanism);
+  countActiveRows(mechanism);
+}
+
 }  // namespace
 
 void redundant(Mechanism& mechanism, DofCounts counts, RedundancyOptions options) {
@@ -78,7 +90,11 @@ void redundant(Mechanism& mechanism, DofCounts counts, RedundancyOptions options
 void refreshRowSelection(Mechanism& mechanism) {
   bool changed = false;
   for (const Constraint& constraint : constraints(mechanism)) changed |= constraint.equation->rowsChanged;
-  if (changed) redundant(mechanism, {}, {.noDriverError = true});
+  if (changed) {
+    redundant(mechanism, {}, {.noDriverError = true});
+  } else if (mechanism.isMajorTimeStep) {
+    reselectCollapsedRows(mechanism);
+  }
 }
 
 }  // namespace dynacore

@@ -9,8 +9,8 @@ namespace dynacore {
 /// index lists. A driver that adds no rank is an error, unless the options let it pass.
 void redundant(Mechanism& mechanism, DofCounts counts, RedundancyOptions options);
 
-/// Chooses the active rows anew, silently, if a constraint has set `MotionArrays::rowsChanged`. To be called after the
-/// sweeps of an output step, never within a solve.
+/// Chooses the active rows anew, silently, if a constraint has set `MotionArrays::rowsChanged`, or at a major step if
+/// those chosen have nearly lost rank. To be called after the sweeps of an output step, never within a solve.
 void refreshRowSelection(Mechanism& mechanism);
 
 }  // namespace dynacore

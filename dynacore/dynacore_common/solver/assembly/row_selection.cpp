@@ -29,13 +29,14 @@ double jacobianNoise(const Mechanism& mechanism) {
   return kRoundoff * largest;
 }
 
-/// Factors the Jacobian, or its transpose, that stands in `normalMatrix`. `pivots` then lists its columns, the
-/// independent ones first.
-int factorForRank(const Mechanism& mechanism, int rows, int columns) {
+/// Factors a Jacobian of the active rows, or its transpose, by default the one that stands in `normalMatrix`.
+/// `pivots` then lists its columns, the independent ones first.
+int factorForRank(const Mechanism& mechanism, int rows, int columns, double* matrix = nullptr) {
   KinematicData& work = *mechanism.kdata;
   work.normalMatrixFactored = false;
-  qrFactorFree(rows, columns, work.normalMatrix.data(), work.qrTau.data(), work.pivots.data(), work.qrWork.data());
-  return rankFromR(work.normalMatrix.data(), rows, columns, jacobianNoise(mechanism));
+  if (matrix == nullptr) matrix = work.normalMatrix.data();
+  qrFactorFree(rows, columns, matrix, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  return rankFromR(matrix, rows, columns, jacobianNoise(mechanism));
 }
 
 int rankOfActiveRows(Mechanism& mechanism) {
@@ -45,6 +46,32 @@ int rankOfActiveRows(Mechanism& mechanism) {
 
 bool activeRowsAreIndependent(Mechanism& mechanism) {
   return rankOfActiveRows(mechanism) == countRows(mechanism, Rows::Active);
+}
+
+/// Lets the rows in use stand in for the active ones while it lasts, so that the methods that read the active rows
+/// read them all.
+class RowsInUseScope {
+ public:
+  explicit RowsInUseScope(const Mechanism& mechanism) : mechanism_(mechanism) { exchange(); }
+  ~RowsInUseScope() { exchange(); }
+  RowsInUseScope(const RowsInUseScope&) = delete;
+  RowsInUseScope& operator=(const RowsInUseScope&) = delete;
+
+ private:
+  void exchange() {
+    for (const Constraint& constraint : constraints(mechanism_)) {
+      std::swap(constraint.equation->activeRows, constraint.equation->rowSelection);
+    }
+  }
+
+  const Mechanism& mechanism_;
+};
+
+/// |R(place, place)| of the pivoted QR of a transposed Jacobian of the active rows: how far the row that pivoting
+/// takes at `place` lies from the span of those it took before. 0 when fewer rows are independent.
+double pivotAt(const Mechanism& mechanism, double* matrix, int height, int columns, int place) {
+  if (factorForRank(mechanism, height, columns, matrix) <= place) return 0;
+  return std::abs(matrix[place * (height + 1)]);
 }
 
 /// Drops the active rows for which keep(row, its number among them) is false.
@@ -82,10 +109,10 @@ int velocityJacobianRank(Mechanism& mechanism, int drivenColumns) {
   return factorForRank(mechanism, countRows(mechanism, Rows::Active), columns);
 }
 
-void selectIndependentRows(Mechanism& mechanism) {
+void selectIndependentRows(Mechanism& mechanism, int largestRank) {
   // Among the base rows, pivoting decides.
   filterActiveRows(mechanism, [](const ConstraintRow& row, int /*number*/) { return isBaseRow(row); });
-  const int rank = rankOfActiveRows(mechanism);
+  const int rank = std::min(rankOfActiveRows(mechanism), largestRank);
   const std::span independent = std::span(mechanism.kdata->pivots).first(rank);
   std::ranges::sort(independent);
   filterActiveRows(mechanism,
@@ -100,6 +127,49 @@ void selectIndependentRows(Mechanism& mechanism) {
       if (!activeRowsAreIndependent(mechanism)) equation.activeRows.pop_back();
     }
   }
+}
+
+int collapsedSelection(Mechanism& mechanism) {
+  int baseRows = 0;
+  forEachRow(mechanism, Rows::Active, [&](const Constraint&, const ConstraintRow& row) { baseRows += isBaseRow(row); });
+  if (baseRows == 0 || countRows(mechanism, Rows::Active) == countRows(mechanism, Rows::InUse)) return 0;
+
+  // The chosen rows' last pivot against the pivot at the same place of a fresh choice among all the rows in use. While
+  // the loop keeps its rows' roles the two stay close; greedy pivoting may even rank the fresh choice lower. The
+  // threshold is a half because a kinematic solve follows the drivers a whole output step on the active rows alone,
+  // and its reach shrinks with their last pivot: a Bennett linkage (sides 1 and 0.61, twists 50 and 28 degrees)
+  // whose crank is driven 0.03 rad a step comes apart if the choice is renewed only below a tenth, and holds at
+  // 0.06 rad a step with a half. Forward dynamics, with its short steps, opens that loop only below 3e-3.
+  constexpr double kCollapse = 0.5;
+  mechanism.methods->setVelocityConstraintMethod(mechanism);
+  KinematicData& work = *mechanism.kdata;
+  const int height = numberFreeVelocities(mechanism);
+  double* inUse = work.normalMatrix.data();
+  double* chosen = work.rowLoads.data();  // free once the Jacobian is built
+  double fresh = 0;
+  {
+    const RowsInUseScope scope(mechanism);
+    mechanism.methods->transposeJacobianMethod(mechanism, inUse);
+    // Of the columns of the base rows, the active ones go to `chosen`, and all of them to the front.
+    int column = 0;
+    int inUseBase = 0;
+    int activeBase = 0;
+    for (const Constraint& constraint : constraints(mechanism)) {
+      const MotionArrays& equation = *constraint.equation;
+      const auto& rowsInUse = equation.activeRows;  // exchanged by the scope
+      const auto& activeRows = equation.rowSelection;
+      for (const int index : rowsInUse) {
+        const double* source = inUse + column++ * height;
+        if (!isBaseRow(equation.rows[index])) continue;
+        if (std::ranges::find(activeRows, index) != activeRows.end()) {
+          std::copy_n(source, height, chosen + activeBase++ * height);
+        }
+        std::copy_n(source, height, inUse + inUseBase++ * height);
+      }
+    }
+    fresh = pivotAt(mechanism, inUse, height, inUseBase, baseRows - 1);
+  }
+  return fresh > 0 && pivotAt(mechanism, chosen, height, baseRows, baseRows - 1) < kCollapse * fresh ? baseRows : 0;
 }
 
 const Constraint* addDriverRows(Mechanism& mechanism) {

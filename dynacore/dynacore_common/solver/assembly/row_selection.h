@@ -2,6 +2,8 @@
 // current configuration. The redundancy test and the event handler both run these steps, in this order.
 #pragma once
 
+#include <limits>
+
 #include "dynacore/dynacore_common/records/method_tables.h"
 
 namespace dynacore {
@@ -13,9 +15,14 @@ int activateRowsInUse(Mechanism& mechanism);
 /// raises it, the constraints leave that driver no freedom.
 int velocityJacobianRank(Mechanism& mechanism, int drivenColumns);
 
-/// Leaves active the best-conditioned independent set of the holonomic and the locked rows, and after them each
-/// nonholonomic row that adds rank.
-void selectIndependentRows(Mechanism& mechanism);
+/// Leaves active the best-conditioned independent set of the holonomic and the locked rows, at most `largestRank` of
+/// them, and after them each nonholonomic row that adds rank.
+void selectIndependentRows(Mechanism& mechanism, int largestRank = std::numeric_limits<int>::max());
+
+/// Whether the active holonomic and locked rows have come close to losing rank while those in use keep it, as in an
+/// over-constrained loop whose independent rows turn as it moves: then their number, which a fresh choice is to keep;
+/// else 0. Runs the velocity equations.
+int collapsedSelection(Mechanism& mechanism);
 
 /// Makes every driver's row active too. Returns the first constraint whose row adds no rank, or null.
 const Constraint* addDriverRows(Mechanism& mechanism);
