@@ -57,6 +57,33 @@ TEST(Drivers, AWheelHeldToRollingFeelsTheGripOfItsConstantVelocityConstraint) {
   }
 }
 
+// A grip whose only row ties velocities, at a point away from the axle, so that the row turns with the disc. The
+// position solver has nothing to solve, but the velocities must still be projected at the step's new pose.
+TEST(Drivers, AVelocityRowIsProjectedAtThePoseThatTheStepReached) {
+  Diagram d =
+      Diagram()
+          .body("Disc", 1, diagonal(0.1, 0.1, 0.2), {0, 0, 0})
+          .joint("Plane", kGround, "Disc", {0, 0, 0}, {prismatic("P1", kX), prismatic("P2", kY), revolute("R1", kZ)})
+          .edge("Grip", "ConstantVelocity", kGround, "Disc", {0, 0, 0}, {0.3, 0.1, 0},
+                R"("Coef_Omega_Follower": [0, 0, 0.4], "Coef_V_Follower": [1, 0.5, 0])")
+          .start("Start", "Plane", "R1", 0, 3)
+          .actuate("Push", "Plane", "R1", "force", {"0.5 * sin(3 * t)"})
+          .senseBody("Rim", "Disc", {0.3, 0.1, 0}, {"CoordPosition", "ArcVelocity"});
+  for (const std::string solver : {"Tolerancing", "Machine precision"}) {
+    d.environment(R"("ConstraintSolverType": ")" + solver + '"');
+    const Table exact =
+        simulate(d.solver(R"("method": "dopri5", "stop": 2, "output_step": 0.1, "rel_tol": 1e-12, "abs_tol": 1e-12)"));
+    const auto error = [&](double step) {
+      return largestDifference(
+          simulate(d.solver(R"("method": "rk4", "step": )" + json(step) + R"(, "stop": 2, "output_step": 0.1)")),
+          exact);
+    };
+    // The fixed-step method keeps its fourth order (a ratio of about 15 here); projecting at a stale pose would leave
+    // it nearer third (about 7).
+    EXPECT_GT(error(0.01) / error(0.005), 12) << solver;
+  }
+}
+
 TEST(Drivers, ThatAskForTheImpossibleAreNamed) {
   const std::pair<Diagram, const char*> cases[] = {
       {tied("AngleDriver", {0, 0, 0}, R"("RightAxis": [-1, 0, 0])"),
