@@ -48,8 +48,8 @@ ModelRecord::ModelRecord(double handle, int id)
     : fId(id), fHandle(handle), fName(nyArrayToString(getParam(handle, "Name").get())) {}
 
 void ModelRecord::begin(const std::string& modelName) {
-  // A compile that does not start leaves nothing open, and the host need not end it.
-  fBusy = true;
+  // A compile that does not start leaves the record as it was, and the host need not end it.
+  const bool wasBusy = std::exchange(fBusy, true);
   try {
     if (modelName != fName) {
       clear();
@@ -67,7 +67,7 @@ void ModelRecord::begin(const std::string& modelName) {
     }
     fHandler = std::move(handler);
   } catch (...) {
-    fBusy = false;
+    fBusy = wasBusy;
     throw;
   }
 }
