@@ -48,22 +48,28 @@ ModelRecord::ModelRecord(double handle, int id)
     : fId(id), fHandle(handle), fName(nyArrayToString(getParam(handle, "Name").get())) {}
 
 void ModelRecord::begin(const std::string& modelName) {
-  fBusy = true;
-  if (modelName != fName) {
-    clear();
-    fName = modelName;
-  }
-  qvAssert(!fHandler, "!handler");
-  fCompileFinished = false;
-  auto handler = createCompilationHandler(fId, fHandle);
-  handler->begin();
+  // A compile that does not start leaves the record as it was, and the host need not end it.
+  const bool wasBusy = std::exchange(fBusy, true);
+  try {
+    if (modelName != fName) {
+      clear();
+      fName = modelName;
+    }
+    qvAssert(!fHandler, "!handler");
+    fCompileFinished = false;
+    auto handler = createCompilationHandler(fId, fHandle);
+    handler->begin();
 
-  qvAssert(fSuccessfulMachines.empty(), "successfulMachines.empty()");
-  qvAssert(fCompilationMap.empty(), "compilationMap.empty()");
-  for (const auto& machine : fCompiledMachines) {
-    fCompilationMap.emplace(&machine->getKernel(), machine);
+    qvAssert(fSuccessfulMachines.empty(), "successfulMachines.empty()");
+    qvAssert(fCompilationMap.empty(), "compilationMap.empty()");
+    for (const auto& machine : fCompiledMachines) {
+      fCompilationMap.emplace(&machine->getKernel(), machine);
+    }
+    fHandler = std::move(handler);
+  } catch (...) {
+    fBusy = wasBusy;
+    throw;
   }
-  fHandler = std::move(handler);
 }
 
 void ModelRecord::compileMachine(const QVMachineData* machineData) {
@@ -155,7 +161,8 @@ void ModelRecord::endRun() {
   runAll({stopViewer, [this] { notify(Action::kStop, fHandle); }, clearAfterErrors});
 }
 
-/// Abandons the open compile. An error of its own would only hide the one that led here, so it is dropped.
+/// Abandons the open compile and ends it, so that the record is idle afterwards. An error of its own would only hide
+/// the one that led here, so it is dropped.
 void ModelRecord::fail() {
   try {
     // The machines that were not asked for yet stay the record's, so that their grounds' ids are withdrawn too.
@@ -170,6 +177,7 @@ void ModelRecord::fail() {
     fSuccessfulMachines.clear();
     fCompiledMachines.clear();
   }
+  fBusy = false;
 }
 
 void ModelRecord::clear() {

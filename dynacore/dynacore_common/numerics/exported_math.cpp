@@ -19,7 +19,7 @@ double sumWithoutNoise(const double* a, int strideA, const double* b, int stride
     sum += term;
     largest = std::max(largest, std::abs(term));
   }
-  return std::abs(sum) < dynacore::kRoundoff * largest ? 0 : sum;
+  return std::abs(sum) <= dynacore::kRoundoff * largest ? 0 : sum;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ inline Matrix2 planarAxisRotation(double axisZ, double angle) {
   // Planar set-up turns every hinge axis into exactly ±z.
   if (std::abs(axisZ) != 1) engineAssert("fabs(axis[2])==1", "Axis is not parallel to +/- z");
   const double c = std::cos(angle);
-  const double s = axisZ * std::sin(angle);
+  const double s = std::sin(angle * axisZ);
   return {{{c, s}, {-s, c}}};
 }
 

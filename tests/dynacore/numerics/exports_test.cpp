@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <utility>
 
 #include "common/records/engine_exports.h"
 #include "dynacore/dynacore3d/quaternion.h"
@@ -47,6 +48,13 @@ TEST(ExportedProducts, AgreeExceptForCancellationNoise) {
   EXPECT_NE(sum, 0);
   qvMultAndZero(&sum, row, ones, 1, 3, 3, 1, 1, 1, 1);
   EXPECT_EQ(sum, 0);
+
+  // What is left is exactly 128 epsilons of the largest term: still noise. Twice that is not.
+  for (const auto& [rest, kept] : {std::pair{0x1p-45, 0.0}, {0x1p-44, 0x1p-44}}) {
+    const double cancelling[] = {1, -1, rest};
+    qvMultAndZero(&sum, cancelling, ones, 1, 3, 3, 1, 1, 1, 1);
+    EXPECT_EQ(sum, kept) << rest;
+  }
 }
 
 TEST(ExportedRotations, WriteNothingForAnUnknownRepresentation) {

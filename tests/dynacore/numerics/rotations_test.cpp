@@ -33,6 +33,10 @@ TEST(PlanarAxisRotation, ReportsATiltedAxisAndStillTurns) {
   EXPECT_THAT(console.text, HasSubstr("\tAssertion Failed fabs(axis[2])==1 at line "));
   EXPECT_THAT(console.text, HasSubstr("\tAxis is not parallel to +/- z\n"));
   EXPECT_NEAR(planar.columns[0][1], 1, 1e-12);
+
+  // The tilt scales the angle of the sine, not the sine.
+  const Matrix2 halfway = planarAxisRotation(0.5, std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(halfway.columns[0][1], std::sin(std::numbers::pi / 4));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ std::vector<double> drawsFromSeed13(int count) {
   int64_t state = 169;
   for (int k = 0; k < count; ++k) {
     state = 16807 * state % 2147483647;
-    draws.push_back(1e-4 * (static_cast<double>(state) / 2147483647));
+    draws.push_back(static_cast<double>(state) / 2147483647);
   }
   return draws;
 }
@@ -34,6 +34,8 @@ TEST(PerturbConfiguration, GivesAConnectorsQuaternionItsNumbersBeforeItsAngle) {
               primitives({revolute("R1", kZ), spherical()}));
     CompiledMachine machine(d);
     Mechanism& mechanism = machine.build();
+    // A tolerance at which scaling the step and scaling the draw round differently.
+    mechanism.data->angularAssemblyTolerance = 1e-4;
     Joint& joint = machine.joint("Link");
     ASSERT_EQ(joint.type, JOINT_REVOLUTE_SPHERICAL);
     const bool ballFirst = engineOf<RevoluteSphericalJointEngine>(joint).flip != 0;
@@ -45,14 +47,14 @@ TEST(PerturbConfiguration, GivesAConnectorsQuaternionItsNumbersBeforeItsAngle) {
 
     const std::vector<double> draws = drawsFromSeed13(5);
     const int angle = ballFirst ? 4 : 0;
-    EXPECT_EQ(joint.data->positions[angle], before[angle] + mechanism.data->angularAssemblyTolerance * draws[4]);
+    EXPECT_EQ(joint.data->positions[angle], before[angle] + draws[4] * (1e-4 * 1e-4));
 
     // The moved quaternion is brought back to unit length.
     const int order[] = {1, 2, 3, ballFirst ? 0 : 4};
     double moved[4];
     double length = 0;
     for (int k = 0; k < 4; ++k) {
-      moved[k] = before[order[k]] + draws[k];
+      moved[k] = before[order[k]] + draws[k] * 1e-4;
       length += moved[k] * moved[k];
     }
     for (int k = 0; k < 4; ++k) {

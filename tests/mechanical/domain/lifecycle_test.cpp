@@ -225,6 +225,30 @@ TEST(Domain, KeepsABusyModelThatAScriptAsksToRemoveOrClear) {
   }
 }
 
+// A compile that fails winds itself up, so the model does not wait for the host to end it before it may go.
+TEST(Domain, LetsAModelGoOnceItsCompileHasFailed) {
+  const Console console;
+  const DomainCallbacks& domain = host::mechanicalDomain().callbacks;
+  for (const bool atBegin : {true, false}) {
+    SCOPED_TRACE(atBegin ? "begin fails" : "network fails");
+    const auto model = pendulum().load();
+    model->update();
+    const char* name = model->fullName().c_str();
+    std::vector<WBError> errors;
+    if (atBegin) {
+      const Spy environment("mech_model_environment", [](const InCall&) { nyErrMsgTxt("injected"); });
+      errors = host::callDomain(domain.beginCompile, name);
+    } else {
+      model->removeBlock("Hinge");
+      ASSERT_THAT(host::callDomain(domain.beginCompile, name), IsEmpty());
+      errors = host::callDomain(domain.compileMachine, &host::findNetworks(*model).at(0)->data);
+    }
+    EXPECT_THAT(errors, testing::SizeIs(1));
+    EXPECT_NO_THROW(feature("TorvaneChecksum", "remove", name));
+    EXPECT_THAT(reused(*model), IsEmpty());
+  }
+}
+
 TEST(Domain, RecoversFromTheFailureOfAnyHostCall) {
   const Console console;
   const auto model = twoPendulums().settings(R"("VisDuringSimulation": true)").load();

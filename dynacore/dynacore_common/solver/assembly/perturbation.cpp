@@ -14,11 +14,11 @@ namespace {
 constexpr int kSeed = 13;
 constexpr double kSize = 1e-4;
 
-/// The same sequence of numbers between 0 and kSize every time.
+/// The same sequence of numbers between 0 and step every time.
 class Disturbances {
  public:
   Disturbances() { squareModulo(kSeed, state_); }
-  double next() { return kSize * uniformRandom(state_); }
+  double next(double step = kSize) { return uniformRandom(state_) * step; }
 
  private:
   int32_t state_ = 0;
@@ -50,6 +50,8 @@ void perturbFreePositions(Mechanism& mechanism, Buffer<double>& saved) {
 void perturbConfiguration(Mechanism& mechanism, Buffer<double>& saved) {
   saveJointPositions(mechanism, saved);
   Disturbances disturbances;
+  const double linearStep = mechanism.data->linearAssemblyTolerance * kSize;
+  const double angularStep = mechanism.data->angularAssemblyTolerance * kSize;
   for (Joint& joint : movingJoints(mechanism)) {
     double* positions = joint.data->positions.data();
     if (joint.type == JOINT_REVOLUTE_SPHERICAL) {
@@ -57,16 +59,16 @@ void perturbConfiguration(Mechanism& mechanism, Buffer<double>& saved) {
       // at the other end last.
       const bool ballFirst = engineOf<RevoluteSphericalJointEngine>(joint).flip != 0;
       for (const int i : {1, 2, 3, ballFirst ? 0 : 4}) positions[i] += disturbances.next();
-      positions[ballFirst ? 4 : 0] += mechanism.data->angularAssemblyTolerance * disturbances.next();
+      positions[ballFirst ? 4 : 0] += disturbances.next(angularStep);
     } else {
-      const auto disturb = [&](Role role, double scale) {
+      const auto disturb = [&](Role role, double step) {
         for (int i = 0; i < joint.info->positionCount; ++i) {
-          if (roleOf(joint, i) == role) positions[i] += scale * disturbances.next();
+          if (roleOf(joint, i) == role) positions[i] += disturbances.next(step);
         }
       };
-      disturb(Role::Slides, mechanism.data->linearAssemblyTolerance);
-      disturb(Role::Turns, mechanism.data->angularAssemblyTolerance);
-      disturb(Role::QuaternionEntry, 1);
+      disturb(Role::Slides, linearStep);
+      disturb(Role::Turns, angularStep);
+      disturb(Role::QuaternionEntry, kSize);
     }
     joint.methods->normaliseQuaternion(joint);
   }
