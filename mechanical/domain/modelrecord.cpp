@@ -134,6 +134,8 @@ void ModelRecord::finish() {
 }
 
 void ModelRecord::end() {
+  // Ending calls back into scripts, also after a compile that failed and left the record idle.
+  fBusy = true;
   try {
     if (fHandler) {
       fail();

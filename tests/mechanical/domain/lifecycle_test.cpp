@@ -249,6 +249,32 @@ TEST(Domain, LetsAModelGoOnceItsCompileHasFailed) {
   }
 }
 
+TEST(Domain, KeepsAFailedModelThatAScriptAsksToRemoveWhileItEnds) {
+  const Console console;
+  const DomainCallbacks& domain = host::mechanicalDomain().callbacks;
+  const auto model = pendulum().load();
+  model->update();
+  const char* name = model->fullName().c_str();
+  model->removeBlock("Hinge");
+  ASSERT_THAT(host::callDomain(domain.beginCompile, name), IsEmpty());
+  ASSERT_THAT(host::callDomain(domain.compileMachine, &host::findNetworks(*model).at(0)->data), testing::SizeIs(1));
+
+  // The end of the failed compile still tells the blocks that it stops.
+  Texts refusals;
+  const Spy script("mech_blkNotify", [&](const InCall&) {
+    try {
+      feature("TorvaneChecksum", "remove", name);
+      refusals.emplace_back();
+    } catch (const NumerionError& error) {
+      refusals.emplace_back(error.what());
+    }
+  });
+  EXPECT_THAT(host::callDomain(domain.endCompile, name), IsEmpty());
+  ASSERT_THAT(refusals, testing::Not(IsEmpty()));
+  EXPECT_THAT(refusals.front(), HasSubstr("while it is compiling or running"));
+  EXPECT_NO_THROW(feature("TorvaneChecksum", "remove", name));
+}
+
 TEST(Domain, RecoversFromTheFailureOfAnyHostCall) {
   const Console console;
   const auto model = twoPendulums().settings(R"("VisDuringSimulation": true)").load();
