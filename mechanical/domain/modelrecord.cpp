@@ -62,8 +62,9 @@ void ModelRecord::begin(const std::string& modelName) {
 
     qvAssert(fSuccessfulMachines.empty(), "successfulMachines.empty()");
     qvAssert(fCompilationMap.empty(), "compilationMap.empty()");
+    // Of machines whose kernels compare equal only the first is kept for reuse.
     for (const auto& machine : fCompiledMachines) {
-      fCompilationMap.emplace(&machine->getKernel(), machine);
+      fCompilationMap.try_emplace(&machine->getKernel(), machine);
     }
     fHandler = std::move(handler);
   } catch (...) {
@@ -97,9 +98,11 @@ void ModelRecord::compileMachine(const QVMachineData* machineData) {
 
 /// The previous compile's machine for the same network, if it will still do.
 std::shared_ptr<Machine> ModelRecord::takeKeptMachine(MachineKernel& kernel) {
-  const auto [first, last] = fCompilationMap.equal_range(&kernel);
-  const auto kept = std::find_if(first, last, [&](const auto& entry) { return entry.second->canStandFor(kernel); });
-  return kept == last ? nullptr : std::move(fCompilationMap.extract(kept).mapped());
+  const auto kept = fCompilationMap.find(&kernel);
+  if (kept == fCompilationMap.end() || !kept->second->canStandFor(kernel)) {
+    return nullptr;
+  }
+  return std::move(fCompilationMap.extract(kept).mapped());
 }
 
 void ModelRecord::reuseMachine(MachineKernel& kernel, Machine& machine) const {

@@ -76,7 +76,7 @@ class ModelRecord {
   MachineList fCompiledMachines;                 ///< of the last finished compile, by machine index
   MachineList fSuccessfulMachines;               ///< of the compile under way
   /// The previous machines that the compile under way has not reused yet. Lone blocks may have equivalent kernels.
-  std::multimap<const MachineKernel*, std::shared_ptr<Machine>, KernelLess> fCompilationMap;
+  std::map<const MachineKernel*, std::shared_ptr<Machine>, KernelLess> fCompilationMap;
   std::vector<CompileEntry> fCompileEntries;
   bool fCompileFinished = false;  ///< and no code has been generated since
   bool fBusy = false;             ///< from the start of a compile to the end of its run

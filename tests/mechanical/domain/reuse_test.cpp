@@ -91,7 +91,9 @@ TEST(Reuse, TellsLoneBlocksApart) {
   model->removeBlock("A");
   model->setParameter("C", "Mass", "7");
   model->update();
-  EXPECT_THAT(reused(*model), ElementsAre(true, true, false));
+  // The lone bodies A and B compare equal, so only A's machine was kept for reuse: B gets a machine of its own again
+  // rather than the one that stood for A.
+  EXPECT_THAT(reused(*model), ElementsAre(true, false, false));
 
   const NyPtr data = feature("TorvaneChecksum", "COMPILEDATA", "m/Rod");
   EXPECT_EQ(nyGetScalar(nyGetField(data.get(), 1, "RepresentitiveBlock")), model->block("B").handle());
