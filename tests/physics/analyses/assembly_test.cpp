@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 #include "tests/physics/analyses/linkages.h"
 
@@ -88,12 +90,18 @@ TEST(Redundancy, AnInitialConditionOnWeldedLinksMovesThemAlikeWhicheverJointIsCu
   }
 }
 
-TEST(Redundancy, ASecondInitialConditionOnWeldedLinksIsRefused) {
-  for (const double angle : {0.8, 0.5}) {
-    Diagram d = weldedLinks("Tips", 0.8).start("Again", "Second", "R1", angle, 1);
+// Whether the second pin's start agrees with the first's or not, the closed loop leaves it nothing to set.
+TEST(Redundancy, ASecondDriverOnWeldedLinksIsRefused) {
+  const std::vector<std::function<void(Diagram&)>> seconds = {
+      [](Diagram& d) { d.start("Again", "Second", "R1", 0.8, 1); },
+      [](Diagram& d) { d.start("Again", "Second", "R1", 0.5, 1); },
+      [](Diagram& d) { d.actuate("Motor", "Second", "R1", "motion", {"0.8 + t", "1", "0"}); }};
+  for (std::size_t i = 0; i < seconds.size(); ++i) {
+    Diagram d = weldedLinks("Tips", 0.8);
+    seconds[i](d);
     EXPECT_THAT(runFailure(d),
                 AllOf(HasSubstr("Motion is overdetermined by redundant driver(s)"), HasSubstr("m/First")))
-        << angle;
+        << i;
   }
 }
 
