@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
 
 #include "tests/physics/analyses/linkages.h"
 
@@ -19,6 +22,22 @@ Diagram door(const Vec& axis, bool twoHinges) {
       .senseJoint("Swing", "Upper", "R1", {"Angle", "ArcVelocity", "Torque"});
   const Vec lower{-1.3 * axis[0], -1.3 * axis[1], -1.3 * axis[2]};
   if (twoHinges) d.joint("Lower", kGround, "Door", lower, {revolute("R1", axis)}, R"("CutJoint": true)");
+  return d;
+}
+
+/// Two links on one pin at the origin, welded at their tips at (0.4, 0, 0) by "Tips": a compound pendulum. The first
+/// pin "First" starts at `angle` and 1 rad/s; the sensors "A1" and "A2" follow the two pins.
+Diagram weldedLinks(const std::string& cut, double angle) {
+  Diagram d;
+  d.body("Long", 1, diagonal(0.001, 0.01, 0.01), {0.2, 0, 0})
+      .body("Short", 0.5, diagonal(0.001, 0.005, 0.005), {0.25, 0, 0})
+      .joint("First", kGround, "Long", {0, 0, 0}, {revolute("R1", kZ)})
+      .joint("Second", kGround, "Short", {0, 0, 0}, {revolute("R1", kZ)})
+      .joint("Tips", "Long", "Short", {0.4, 0, 0}, {weld()})
+      .start("Start", "First", "R1", angle, 1)
+      .senseJoint("A1", "First", "R1", {"Angle", "ArcVelocity"})
+      .senseJoint("A2", "Second", "R1", {"Angle", "ArcVelocity"});
+  if (!cut.empty()) d.set(cut, R"("CutJoint": true)");
   return d;
 }
 
@@ -46,6 +65,43 @@ TEST(Redundancy, ASecondDriverOnOneFreedomIsRefused) {
     Linkage d = fourBar();
     d.actuate("Motor", "A", "R1", "motion", {"t", "1", "0"}).actuate("Rival", second, "R1", "motion", {"0", "0", "0"});
     EXPECT_THAT(runFailure(d), HasSubstr("Motion is overdetermined by redundant driver(s)")) << second;
+  }
+}
+
+// Before the weld closes, the first pin's column is independent of the second's: only the closed loop can tell
+// whether the initial condition is redundant. A start a right angle away also closes on rows chosen anew.
+TEST(Redundancy, AnInitialConditionOnWeldedLinksMovesThemAlikeWhicheverJointIsCut) {
+  const Console console;
+  for (const double angle : {0.8, std::numbers::pi / 2}) {
+    for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
+      for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+        SCOPED_TRACE(json(angle) + " " + dimensions + " " + solver);
+        const auto run = [&](const std::string& cut) {
+          Diagram d = weldedLinks(cut, angle)
+                          .environment(R"("Dimensionality": ")" + dimensions + R"(", "ConstraintSolverType": ")" +
+                                       solver + '"');
+          return simulate(d);
+        };
+        const Table welded = run("Tips");
+        EXPECT_LT(largestDifference(welded, run("Second")), 1e-9);
+        EXPECT_LT(largestDifference(welded, run("")), 1e-9);
+      }
+    }
+  }
+}
+
+// Whether the second pin's start agrees with the first's or not, the closed loop leaves it nothing to set.
+TEST(Redundancy, ASecondDriverOnWeldedLinksIsRefused) {
+  const std::vector<std::function<void(Diagram&)>> seconds = {
+      [](Diagram& d) { d.start("Again", "Second", "R1", 0.8, 1); },
+      [](Diagram& d) { d.start("Again", "Second", "R1", 0.5, 1); },
+      [](Diagram& d) { d.actuate("Motor", "Second", "R1", "motion", {"0.8 + t", "1", "0"}); }};
+  for (std::size_t i = 0; i < seconds.size(); ++i) {
+    Diagram d = weldedLinks("Tips", 0.8);
+    seconds[i](d);
+    EXPECT_THAT(runFailure(d),
+                AllOf(HasSubstr("Motion is overdetermined by redundant driver(s)"), HasSubstr("m/First")))
+        << i;
   }
 }
 

@@ -56,6 +56,42 @@ void assembleFromStart(Mechanism& mechanism, DofCounts counts) {
   if (!assembleByContinuation(mechanism, Precision::Machine)) methods.assemblyCheckMethod(mechanism);
 }
 
+/// Chooses the rows at the configuration that the machine starts from, and returns whether its drivers passed the rank
+/// test there. Drivers that failed it are let through, to be judged again once the loops are closed.
+bool chooseStartRows(Mechanism& mechanism, DofCounts counts) {
+  const MechanismMethodTable& methods = *mechanism.methods;
+  try {
+    methods.redundantMethod(mechanism, counts, {});
+    return true;
+  } catch (const EngineError&) {
+    clearErrorMsg();
+  }
+  // Only a redundant driver is let through: any other fault comes back here.
+  methods.redundantMethod(mechanism, counts, {.noDriverError = true});
+  return false;
+}
+
+/// Closes the loops of a machine whose drivers seemed redundant where it started, and judges them where it ends up. An
+/// open loop can tie a driven coordinate to the free ones where the closed loop does not: two links on one pin, welded
+/// at their tips and cut at the weld, whose first pin starts turned. Loops that will not close leave the drivers
+/// blamed.
+void assembleWithDoubtfulDrivers(Mechanism& mechanism, DofCounts counts) {
+  const MechanismMethodTable& methods = *mechanism.methods;
+  try {
+    assembleFromStart(mechanism, counts);
+    // Rows chosen that far from closure may lose their rank on the way and close the loop only to the square root of
+    // rounding, too coarse for the rank test: started a right angle apart, the welded links close on a position row
+    // that is flat where they meet. Rows chosen here close it exactly.
+    methods.redundantMethod(mechanism, counts, {.noDriverError = true});
+    if (!assembleByContinuation(mechanism, Precision::Machine)) methods.assemblyCheckMethod(mechanism);
+  } catch (const EngineError&) {
+    restoreJointPositions(mechanism, mechanism.kdata->startPositions);
+    methods.redundantMethod(mechanism, counts, {});
+    throw;
+  }
+  methods.redundantMethod(mechanism, counts, {});
+}
+
 /// Tests whether the rows that were dropped are redundant only at this very configuration, and warns if so.
 void testRowCountStability(Mechanism& mechanism, DofCounts counts) {
   const MechanismMethodTable& methods = *mechanism.methods;
@@ -106,9 +142,15 @@ void assembleInitially(Mechanism& mechanism) {
 
   // Assemble with the initial conditions as drivers.
   toggleIcEquations(mechanism, true);
-  const DofCounts counts = prepareRows(mechanism);
+  const DofCounts counts = methods.setupMotionArraysMethod(mechanism);
+  methods.positionSweepMethod(mechanism);
+  const bool driversIndependent = chooseStartRows(mechanism, counts);
   settlePositions(mechanism, [&] {
-    assembleFromStart(mechanism, counts);
+    if (driversIndependent) {
+      assembleFromStart(mechanism, counts);
+    } else {
+      assembleWithDoubtfulDrivers(mechanism, counts);
+    }
     if (mechanism.kdata->haveRedundantRows) testRowCountStability(mechanism, counts);
   });
   settleVelocities(mechanism);
