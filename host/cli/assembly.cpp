@@ -27,31 +27,45 @@ std::string textOf(const XOInterface& object, std::string_view property) {
 std::string nameOf(const XOInterface& object) { return textOf(object, has(object, "name") ? "name" : "modelName"); }
 
 /// The names of an object's owners and its own, without the document's.
-std::string pathOf(const XOInterface& object) {
+void writePath(Output& output, const XOInterface& object) {
   const XORef& owner = object.parent();
-  return owner && has(*owner, "name") ? pathOf(*owner) + '/' + nameOf(object) : nameOf(object);
+  if (owner && has(*owner, "name")) {
+    writePath(output, *owner);
+    output.write("/");
+  }
+  output.write(nameOf(object));
 }
 
 /// One line: a joint's side by what it is connected to, anything else by class and name.
-std::string headline(const XOInterface& object, std::string_view role) {
+void writeHeadline(Output& output, const XOInterface& object, std::string_view role) {
   if (has(object, "connection")) {
     const NyPtr target = object.get("connection");
-    return std::string(role) + " -> " + (nyIsEmpty(target.get()) ? "nothing" : pathOf(*nyGetObjects(target.get())[0]));
+    output.write(std::string(role) + " -> ");
+    if (nyIsEmpty(target.get())) {
+      output.write("nothing");
+    } else {
+      writePath(output, *nyGetObjects(target.get())[0]);
+    }
+    return;
   }
   std::string line = object.getClass().name() + ' ' + inQuotes(nameOf(object));
   if (has(object, "mass")) {
     const std::string units = textOf(object, "massUnits");
     line += ", mass " + formatNumber(nyGetScalar(object.get("mass").get())) + (units.empty() ? "" : ' ' + units);
   }
-  return line;
+  output.write(line);
 }
 
-void appendOutline(std::string& outline, const XOInterface& object, std::string_view role, size_t depth) {
-  outline.append(2 * depth, ' ').append(headline(object, role)).append("\n");
+/// Writes the outline as it is made: many sides may name the same long path, and together they can be far larger than
+/// the document.
+void writeOutline(Output& output, const XOInterface& object, std::string_view role, size_t depth) {
+  output.write(std::string(2 * depth, ' '));
+  writeHeadline(output, object, role);
+  output.write("\n");
   for (const std::string_view branch : kBranches) {
     if (!has(object, branch)) continue;
     const NyPtr children = object.get(branch);
-    for (const XORef& child : nyGetObjects(children.get())) appendOutline(outline, *child, branch, depth + 1);
+    for (const XORef& child : nyGetObjects(children.get())) writeOutline(output, *child, branch, depth + 1);
   }
 }
 
@@ -67,12 +81,10 @@ void assemblyCommand(const Arguments& arguments) {
   const NyPtr document = xmlClass.invoke("parse", {xml.get(), nyCreateString(arguments.input).get()});
   if (nyIsEmpty(document.get())) throw Error(arguments.input + ": not a valid CAD-assembly document");
 
-  std::string outline;
-  appendOutline(outline, *nyGetObjects(document.get())[0], "side", 0);
   if (arguments.out) xmlClass.invoke("emit", {xml.get(), document.get(), nyCreateString(*arguments.out).get()});
 
   Output output;
-  output.write(outline);
+  writeOutline(output, *nyGetObjects(document.get())[0], "side", 0);
   output.close();
 }
 

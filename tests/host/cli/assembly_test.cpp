@@ -38,6 +38,31 @@ TEST(AssemblyCommand, OutlinesADocumentAndWritesItBackByteForByte) {
 )");
 }
 
+TEST(AssemblyCommand, WritesTheOutlineAsItIsMade) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "The sanitizer's shadow memory counts against the limit.";
+#endif
+  // Every side names the one long frame: 128 MB of outline from a document of 230 kB.
+  constexpr int kJoints = 640;
+  const std::string side = R"(<JointSide><connection><Frame ref = "1"></Frame></connection></JointSide>)";
+  std::string document =
+      R"(<DaxelXMLFile><subsystem><Subsystem><name>"S"</name><bodies><Body><name>"B"</name><frames>)";
+  document +=
+      R"(<Frame ref = "1"><name>")" + std::string(100'000, 'F') + R"("</name></Frame></frames></Body></bodies>)";
+  document += "<joints>";
+  for (int i = 0; i < kJoints; ++i) {
+    document += "<Joint><base>" + side + "</base><follower>" + side + "</follower></Joint>\n";
+  }
+  document += "</joints></Subsystem></subsystem></DaxelXMLFile>\n";
+  const TemporaryFolder folder;
+
+  // 64 MB of data could hold half the outline at most.
+  const Outcome outcome = runProgram({"sh", "-c", R"(ulimit -d 65536 && exec "$0" assembly "$1" > /dev/null)",
+                                      torvanePath(), folder.write("long.xml", document)});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+}
+
 TEST(AssemblyCommand, RefusesAMissingOrMalformedFileAndKeepsTheOutput) {
   const TemporaryFolder folder;
   const std::string kept = folder.write("kept.xml", "kept");
