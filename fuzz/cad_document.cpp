@@ -1,6 +1,6 @@
 // Feeds any bytes to the reader of CAD-assembly documents. Whatever it accepts must be written, read back and written
-// again to the same text, and a copy of it must be written exactly as it is. Then a script's walk reads
-// every property of every object, and lets the document go before the last object that it reached.
+// again to the same text, and a copy of it must be written exactly as it is. Then a script's walk reads every property
+// of every object, and lets the document go before the last object that it reached.
 //
 // A document that the writer refuses (a text that could not be read back, elements nested too deeply) skips the round
 // trip quietly: refusing is right there.
