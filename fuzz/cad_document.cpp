@@ -1,6 +1,6 @@
 // Feeds any bytes to the reader of CAD-assembly documents. Whatever it accepts must be written, read back and written
-// again to the same elements and values, and a copy of it must be written exactly as it is. Then a script's walk reads
-// every property of every object, and lets the document go before the last object that it reached.
+// again to the same text, and a copy of it must be written exactly as it is. Then a script's walk reads every property
+// of every object, and lets the document go before the last object that it reached.
 //
 // A document that the writer refuses (a text that could not be read back, elements nested too deeply) skips the round
 // trip quietly: refusing is right there.
@@ -19,14 +19,12 @@
 
 #include "geomport/model/clone.h"
 #include "geomport/registry/model_binding.h"
-#include "geomport/xml/xml_parser.h"
 #include "geomport/xml/xml_reader.h"
 #include "geomport/xml/xml_writer.h"
 
 namespace {
 
 using geomport::object_ptr;
-using geomport::xml_node;
 
 constexpr int kIndent = 2;
 
@@ -45,31 +43,6 @@ std::optional<std::string> written(geomport::geomport_base& object) {
   } catch (const GenericException&) {
     return std::nullopt;
   }
-}
-
-std::optional<xml_node> tree_of(const std::string& text) {
-  std::istringstream stream(text);
-  return geomport::xml_parse_stream(stream);
-}
-
-/// Numbers by value, so that -0 (which reads back as 0) and 0 are alike.
-bool same_value(const geomport::xml_data& a, const geomport::xml_data& b) {
-  const auto* text_a = std::get_if<std::string>(&a);
-  const auto* text_b = std::get_if<std::string>(&b);
-  if (text_a || text_b) return text_a && text_b && *text_a == *text_b;
-  return geomport::xml_data_as_double(a) == geomport::xml_data_as_double(b);
-}
-
-bool same_tree(const xml_node& a, const xml_node& b) {
-  if (a.tag != b.tag || a.ref != b.ref || a.values.size() != b.values.size() || a.children.size() != b.children.size())
-    return false;
-  for (size_t i = 0; i < a.values.size(); ++i) {
-    if (!same_value(a.values[i], b.values[i])) return false;
-  }
-  for (size_t i = 0; i < a.children.size(); ++i) {
-    if (!same_tree(a.children[i], b.children[i])) return false;
-  }
-  return true;
 }
 
 /// Reads every property of `object`; gives the objects among the values.
@@ -95,18 +68,14 @@ XORef walk(const XORef& root) {
   return reached.back();
 }
 
-/// Whatever is written must read back to the same elements and values, and a copy must be written alike.
+/// Whatever is written must read back to what is written alike, and so must a copy.
 void check_round_trip(const object_ptr& object) {
   const std::optional<std::string> text = written(*object);
   if (!text) return;
 
   const object_ptr again = read(*text);
   require(again != nullptr);
-  const std::optional<std::string> text_again = written(*again);
-  require(text_again.has_value());
-  const std::optional<xml_node> tree = tree_of(*text);
-  const std::optional<xml_node> tree_again = tree_of(*text_again);
-  require(tree && tree_again && same_tree(*tree, *tree_again));
+  require(written(*again) == text);
 
   require(written(*geomport::clone(object)) == text);
 }

@@ -20,9 +20,13 @@ std::string printed(double value) {
     if (read_back == value) break;
   }
 
+  // Digits alone read back as a 32-bit integer, which has no -0.
   std::string text(begin, end);
   const bool looks_like_integer = text.find_first_of(".e") == std::string::npos;
-  if (looks_like_integer && std::abs(value) > std::numeric_limits<std::int32_t>::max()) text += ".0";
+  const bool is_negative_zero = value == 0 && std::signbit(value);
+  if (looks_like_integer && (is_negative_zero || std::abs(value) > std::numeric_limits<std::int32_t>::max())) {
+    text += ".0";
+  }
   return text;
 }
 

@@ -33,9 +33,11 @@ Outcome runProgram(const std::vector<std::string>& arguments) {
 }
 
 Outcome runTorvane(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), TORVANE_PROGRAM);
+  arguments.insert(arguments.begin(), torvanePath());
   return runProgram(arguments);
 }
+
+std::string torvanePath() { return TORVANE_PROGRAM; }
 
 std::string readFile(const std::filesystem::path& path) {
   std::ostringstream text;

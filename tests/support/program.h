@@ -17,6 +17,8 @@ struct Outcome {
 Outcome runProgram(const std::vector<std::string>& arguments);
 /// The test program must depend on the target `torvane`.
 Outcome runTorvane(std::vector<std::string> arguments);
+/// The program that runTorvane runs.
+std::string torvanePath();
 
 /// Empty when there is no such file.
 std::string readFile(const std::filesystem::path& path);

@@ -38,6 +38,84 @@ TEST(AssemblyCommand, OutlinesADocumentAndWritesItBackByteForByte) {
 )");
 }
 
+TEST(AssemblyCommand, WritesTheOutlineAsItIsMade) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "The sanitizer's shadow memory counts against the limit.";
+#endif
+  // Every side names the one long frame: 128 MB of outline from a document of 230 kB.
+  constexpr int kJoints = 640;
+  const std::string side = R"(<JointSide><connection><Frame ref = "1"></Frame></connection></JointSide>)";
+  std::string document =
+      R"(<DaxelXMLFile><subsystem><Subsystem><name>"S"</name><bodies><Body><name>"B"</name><frames>)";
+  document +=
+      R"(<Frame ref = "1"><name>")" + std::string(100'000, 'F') + R"("</name></Frame></frames></Body></bodies>)";
+  document += "<joints>";
+  for (int i = 0; i < kJoints; ++i) {
+    document += "<Joint><base>" + side + "</base><follower>" + side + "</follower></Joint>\n";
+  }
+  document += "</joints></Subsystem></subsystem></DaxelXMLFile>\n";
+  const TemporaryFolder folder;
+
+  // 64 MB of data could hold half the outline at most.
+  const Outcome outcome = runProgram({"sh", "-c", R"(ulimit -d 65536 && exec "$0" assembly "$1" > /dev/null)",
+                                      torvanePath(), folder.write("long.xml", document)});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST(AssemblyCommand, EscapesWhatATerminalWouldActOnInTheOutlineAndInMessages) {
+  struct Text {
+    std::string held;
+    std::string shown;
+  };
+  const Text texts[] = {
+      {"Fake\n  Body \\\"Fake\\\", mass 99 kg", R"(Fake\n  Body \"Fake\", mass 99 kg)"},
+      {"\x1b[31mred\r\t\x01\x7f", R"(\x1b[31mred\r\t\x01\x7f)"},
+      {"Gr\xc3\xb6\xc3\x9f \xe2\x9c\x93 \xf0\x9f\x94\xa9", "Gr\xc3\xb6\xc3\x9f \xe2\x9c\x93 \xf0\x9f\x94\xa9"},
+      {"C1 \xc2\x9b[2J", R"(C1 \xc2\x9b[2J)"},
+      {"stray \xff \x80, overlong \xc0\xaf, surrogate \xed\xa0\x80, beyond \xf4\x90\x80\x80",
+       R"(stray \xff \x80, overlong \xc0\xaf, surrogate \xed\xa0\x80, beyond \xf4\x90\x80\x80)"},
+      {"cut \xe2\x9c", R"(cut \xe2\x9c)"},
+  };
+  std::string document = R"(<DaxelXMLFile><subsystem><Subsystem><name>"S"</name><bodies>)";
+  std::string outline = "DaxelXMLFile \"\"\n  Subsystem \"S\"\n";
+  for (const Text& text : texts) {
+    document += "<Body><name>\"" + text.held + "\"</name><massUnits>\"" + text.held + "\"</massUnits></Body>\n";
+    outline += "    Body \"" + text.shown + "\", mass 0 " + text.shown + "\n";
+  }
+  document += R"(</bodies><joints><Joint><name>"J"</name><base><JointSide><connection><Frame ref = "1"></Frame>)"
+              "</connection></JointSide></base></Joint></joints><grounds><Ground><name>\"G\x1b\"</name><frame>"
+              "<Frame ref = \"1\"><name>\"a\nb\"</name></Frame></frame></Ground></grounds>"
+              "</Subsystem></subsystem></DaxelXMLFile>\n";
+  outline += R"(    Joint "J"
+      base -> S/G\x1b/a\nb
+      follower -> nothing
+    Ground "G\x1b"
+      Frame "a\nb"
+)";
+  const TemporaryFolder folder;
+  const std::string input = folder.write("names.xml", document);
+  const std::string copy = folder.path("copy.xml");
+  const Outcome outcome = runTorvane({"assembly", input, "--out", copy});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, outline);
+  // The document keeps them as they are.
+  EXPECT_THAT(readFile(copy), testing::HasSubstr("<name>\"a\nb\"</name>"));
+  EXPECT_EQ(runTorvane({"assembly", copy}).out, outline);
+
+  // Messages made here and in the plug-in alike.
+  const std::pair<std::vector<std::string>, std::string> refusals[] = {
+      {{"assembly", folder.path("absent\n\x1b[2J.xml")}, R"(absent\n\x1b[2J.xml)"},
+      {{"assembly", input, "--out", folder.path("absent\x1b[2J/copy.xml")}, R"(absent\x1b[2J/copy.xml)"},
+  };
+  for (const auto& [arguments, shown] : refusals) {
+    const Outcome refused = runTorvane(arguments);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, testing::HasSubstr(shown));
+    EXPECT_EQ(refused.err.find('\x1b'), std::string::npos) << refused.err;
+  }
+}
+
 TEST(AssemblyCommand, RefusesAMissingOrMalformedFileAndKeepsTheOutput) {
   const TemporaryFolder folder;
   const std::string kept = folder.write("kept.xml", "kept");
