@@ -54,6 +54,14 @@ int rankFromR(const double* R, int m, int n, double noiseFloor = 0);
 /// `jpvt` comes back unchanged, so one factorization serves many solves. Returns whether A lacks full rank.
 bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, int* jpvt);
 
+/// For a normal matrix J W Jᵀ of order n, about to be factored: each row's scale, the largest diagonal entry among
+/// the rows that it is joined to through entries, directly or by way of others. `links` is scratch of n entries.
+void normalMatrixScales(const double* N, int n, double* scales, int* links);
+
+/// As `qrRankSolve` for a factored normal matrix of order n with the scales of `normalMatrixScales`, but each place k
+/// whose |R(k, k)| does not exceed 1e4 ε n times the scale of the row in that place is dropped, wherever it stands.
+bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales);
+
 /// The minimum-norm solution y (m entries) of Mᵀ y = b (n entries), with the m x n array M factored in A. `jpvt` is
 /// null when no column moved; the rank, which is returned, is then taken to be n.
 int qrSolveWithRank(int n, int m, const double* b, double* y, const double* A, const double* qraux, const int* jpvt);

@@ -82,6 +82,12 @@ void undoPivoting(double* x, int* jpvt, int n) {
   for (int j = 0; j < n; ++j) jpvt[j] = ~jpvt[j];
 }
 
+/// The root of i's set in a forest of parent links, halving the path to it on the way.
+int findRoot(int* links, int i) {
+  while (links[i] != i) i = links[i] = links[links[i]];
+  return i;
+}
+
 }  // namespace
 
 double householderVector(const double* x, int n) {
@@ -159,6 +165,50 @@ bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, 
   std::fill(b + rank, b + n, 0.0);
   undoPivoting(b, jpvt, n);
   return rank < std::min(m, n);
+}
+
+void normalMatrixScales(const double* N, int n, double* scales, int* links) {
+  for (int i = 0; i < n; ++i) {
+    scales[i] = std::abs(N[i * (n + 1)]);
+    links[i] = i;
+  }
+  // An entry at the rounding of its two diagonal entries joins nothing.
+  for (int j = 0; j < n; ++j) {
+    for (int i = j + 1; i < n; ++i) {
+      if (!(std::abs(N[i + j * n]) > kEpsilon * std::sqrt(scales[i] * scales[j]))) continue;
+      const int a = findRoot(links, i), c = findRoot(links, j);
+      if (a != c) links[a] = c;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    const int root = findRoot(links, i);
+    scales[root] = std::max(scales[root], scales[i]);
+  }
+  for (int i = 0; i < n; ++i) scales[i] = scales[findRoot(links, i)];
+}
+
+bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales) {
+  // Each pivot is judged against the rounding of the rows that it is made of. The rows of one loop share its
+  // coordinates and sweeps, and so its scale; another loop may be heavier or lighter by any factor and has no say.
+  // A normal matrix squares the condition of J, and near a dead centre a row that vanishes leaves a pivot of its
+  // square over a right-hand side that it can no longer explain: the margin of 1e4 roundings keeps that direction out
+  // of the solve. With 1e2 some such pivots still slip through; with 1e6, rows that carry the motion are dropped.
+  constexpr double kFloor = 1e4 * kEpsilon;
+  applyHouseholderForward(n, n, A, qraux, b);
+  bool deficient = false;
+  for (int j = n - 1; j >= 0; --j) {
+    // The loops' pivots interleave, so one that is dropped may come before others that are kept.
+    const double* column = A + j * n;
+    if (!(std::abs(column[j]) > kFloor * n * scales[jpvt[j]])) {
+      b[j] = 0;
+      deficient = true;
+      continue;
+    }
+    const double solved = b[j] /= column[j];
+    for (int i = 0; i < j; ++i) b[i] -= solved * column[i];
+  }
+  undoPivoting(b, jpvt, n);
+  return deficient;
 }
 
 int qrSolveWithRank(int n, int m, const double* b, double* y, const double* A, const double* qraux, const int* jpvt) {

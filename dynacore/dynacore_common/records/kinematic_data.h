@@ -27,12 +27,14 @@ struct KinematicData {
   Buffer<double> massNormalMatrix;
   Buffer<double> massTau;
   Buffer<int> massPivots;
+  Buffer<double> massRowScales;  ///< of the QR factor, by `normalMatrixScales`
 
   // The normal matrix J Jᵀ and its pivoted QR. Whoever else writes one of the three arrays clears the flag.
   bool normalMatrixFactored = false;
   Buffer<double> normalMatrix;
   Buffer<double> qrTau;
   Buffer<int> pivots;
+  Buffer<double> rowScales;  ///< by `normalMatrixScales`
 
   // Scratch.
   Buffer<double> rowLoads;  ///< a matrix, private to the routines that build Jacobians and normal matrices

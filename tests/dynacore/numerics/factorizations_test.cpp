@@ -115,6 +115,57 @@ TEST(Qr, GivesTheMinimumNormSolutionOfAWideSystem) {
   EXPECT_THAT(y, Pointwise(DoubleNear(1e-13), shortest));
 }
 
+/// J Jᵀ times `scale` for a random J of `rows` rows on `coordinates` columns, row `weak` of J scaled by `weakness`.
+Numbers loopNormalMatrix(int rows, int coordinates, double scale, int weak, double weakness, unsigned seed) {
+  Numbers J = randomNumbers(rows * coordinates, seed);
+  for (int k = 0; k < coordinates; ++k) J[weak + k * rows] *= weakness;
+  Numbers N = product(J, rows, transposed(J, rows));
+  for (double& entry : N) entry *= scale;
+  return N;
+}
+
+// Two loops in one normal matrix, of 1e6 and 1e-6 kg: the light one's three rows have a row that vanishes, as at a dead
+// centre, and the heavy one's two rows are sound.
+TEST(Qr, JudgesEachPivotOfANormalMatrixAgainstItsOwnLoop) {
+  struct Case {
+    double weakness;
+    bool dropped;
+  };
+  // At 2e-6 the weak row's pivot still comes before the heavy loop's.
+  for (const Case c : {Case{1e-7, true}, Case{2e-6, true}, Case{1e-4, false}}) {
+    SCOPED_TRACE(c.weakness);
+    const Numbers light = loopNormalMatrix(3, 4, 1e6, 2, c.weakness, 9);
+    const Numbers heavy = loopNormalMatrix(2, 3, 1e-6, 0, 1, 10);
+    Numbers N(25);
+    for (int j = 0; j < 3; ++j) std::copy_n(&light[j * 3], 3, &N[j * 5]);
+    for (int j = 0; j < 2; ++j) std::copy_n(&heavy[j * 2], 2, &N[(j + 3) * 5 + 3]);
+
+    Numbers scales(5);
+    std::vector<int> links(5);
+    normalMatrixScales(N.data(), 5, scales.data(), links.data());
+    const double lightScale = std::max({light[0], light[4], light[8]});
+    EXPECT_THAT(scales, ElementsAre(lightScale, lightScale, lightScale, std::max(heavy[0], heavy[3]),
+                                    std::max(heavy[0], heavy[3])));
+
+    const Numbers b = randomNumbers(5, 11);
+    Qr qr(N, 5, std::vector<int>(5));
+    Numbers x = b;
+    EXPECT_EQ(qrNormalSolve(5, qr.A.data(), x.data(), qr.tau.data(), qr.pivots.data(), scales.data()), c.dropped);
+
+    // The heavy loop's multipliers are those of its own rows alone, whatever becomes of the light one's.
+    Numbers alone(heavy);
+    ASSERT_TRUE(choleskyFactor(alone.data(), 2));
+    Numbers heavyB{b[3], b[4]};
+    choleskySolve(alone.data(), heavyB.data(), 2);
+    EXPECT_THAT((Numbers{x[3], x[4]}), Pointwise(DoubleNear(1e-9 * std::abs(heavyB[0])), heavyB));
+    if (c.dropped) {
+      EXPECT_EQ(x[2], 0);
+    } else {
+      EXPECT_THAT(product(N, 5, x), Pointwise(DoubleNear(1e-6), b));
+    }
+  }
+}
+
 TEST(Qr, MeasuresLengthsWithoutOverflowOrUnderflow) {
   for (const double scale : {1e200, 1.0, 1e-200}) {
     const Numbers x{3 * scale, 0, -4 * scale};

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/physics/analyses/linkages.h"
 
@@ -195,6 +197,156 @@ TEST_P(HardMechanism, ABricardLinkageMovesFreely) {
   EXPECT_LT(relation, 1e-9);
   // It swings through most of its range.
   EXPECT_LT(std::ranges::min(table.column("HingeA.Angle")), -2.5);
+}
+
+struct CrankCase {
+  int cranks;
+  double length, spacing;
+  bool twoCouplers;    ///< one coupler over cranks 0 and 1 and another over 1 and 2, or one over all tips
+  double angle, rate;  ///< of the cranks at the start, from upright
+  double tolerance;    ///< of the integrator and of the constraint solver
+};
+
+std::ostream& operator<<(std::ostream& out, const CrankCase& c) {
+  return out << c.cranks << " cranks of " << c.length << " m, " << c.spacing << " m apart"
+             << (c.twoCouplers ? ", two couplers" : "") << ", from " << c.angle << " rad at " << c.rate
+             << " rad/s, tolerance " << c.tolerance;
+}
+
+/// Equal cranks of 1 kg stand on the ground line, the sensor "Turn<i>" on each hinge, and couplers of 1 kg join their
+/// tips. A coupler can only translate, so the cranks turn alike, as one pendulum.
+Diagram parallelCranks(const CrankCase& c) {
+  Diagram diagram;
+  const double inertia = c.length * c.length / 12;
+  const Vec reach{-c.length * std::sin(c.angle), c.length * std::cos(c.angle), 0};
+  const auto tip = [&](int i) { return Vec{i * c.spacing + reach[0], reach[1], 0}; };
+  for (int i = 0; i < c.cranks; ++i) {
+    const std::string crank = "Crank" + std::to_string(i), hinge = "Hinge" + std::to_string(i);
+    diagram.body(crank, 1, diagonal(inertia, inertia, inertia), {i * c.spacing + reach[0] / 2, reach[1] / 2, 0})
+        .joint(hinge, kGround, crank, {i * c.spacing, 0, 0}, {revolute("R1", kZ)})
+        .senseJoint("Turn" + std::to_string(i), hinge, "R1", {"Angle", "ArcVelocity"});
+  }
+  const std::vector<std::pair<int, int>> couplers = c.twoCouplers ? std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}
+                                                                  : std::vector<std::pair<int, int>>{{0, c.cranks - 1}};
+  for (std::size_t k = 0; k < couplers.size(); ++k) {
+    const auto [first, last] = couplers[k];
+    const std::string coupler = "Coupler" + std::to_string(k);
+    const double span = (last - first) * c.spacing, couplerInertia = span * span / 12;
+    Vec centre = tip(first);
+    centre[0] += span / 2;
+    diagram.body(coupler, 1, diagonal(couplerInertia, couplerInertia, couplerInertia), centre);
+    for (int i = first; i <= last; ++i) {
+      diagram.joint("Pin" + std::to_string(k) + std::to_string(i), "Crank" + std::to_string(i), coupler, tip(i),
+                    {revolute("R1", kZ)}, i == first ? "" : R"("CutJoint": true)");
+    }
+  }
+  return diagram;
+}
+
+// At each dead centre, with the cranks along the ground line, the rows of the cut pins along the cranks vanish.
+TEST_P(HardMechanism, ParallelCranksPassEveryDeadCentre) {
+  const CrankCase cases[] = {
+      {3, 1, 1, false, 0, -1, 1e-10},
+      {4, 0.5, 0.3, false, 0, -8, 1e-8},
+      {5, 1, 2, false, 0.7, 6, 1e-10},
+      {3, 1, 1.5, true, 0, -1, 1e-10},
+  };
+  for (const CrankCase& c : cases) {
+    for (const char* dimensions : {"2D Only", "3D Only"}) {
+      SCOPED_TRACE(::testing::PrintToString(c) + ", " + dimensions);
+      Diagram diagram = parallelCranks(c);
+      const std::string tolerance = json(c.tolerance);
+      diagram
+          .environment(R"("UseRobustSingularityHandling": true, "ConstraintSolverType": ")" + GetParam() +
+                       R"(", "Dimensionality": ")" + dimensions + R"(", "ConstraintRelTolerance": )" + tolerance +
+                       R"(, "ConstraintAbsTolerance": )" + tolerance)
+          .solver(R"("stop": 10, "output_step": 0.005, "rel_tol": )" + tolerance + R"(, "abs_tol": )" + tolerance)
+          .start("Start", "Hinge0", "R1", 0, c.rate);
+      const Table table = simulate(diagram);
+      ASSERT_EQ(table.last("time"), 10);
+
+      const double couplers = c.twoCouplers ? 2 : 1;
+      const auto energy = [&](std::size_t row) {
+        const double rate = table.at("Turn0.ArcVelocity", row), angle = c.angle + table.at("Turn0.Angle", row);
+        return (c.cranks / 3.0 + couplers) * c.length * c.length * rate * rate / 2 +
+               (c.cranks / 2.0 + couplers) * c.length * kGravity * std::cos(angle);
+      };
+      double drift = 0, spread = 0;
+      for (std::size_t row = 0; row < table.size(); ++row) {
+        drift = std::max(drift, std::abs(energy(row) - energy(0)));
+        for (int i = 1; i < c.cranks; ++i) {
+          spread = std::max(spread, std::abs(table.at("Turn" + std::to_string(i) + ".ArcVelocity", row) -
+                                             table.at("Turn0.ArcVelocity", row)));
+        }
+      }
+      EXPECT_LT(drift, 1e-3);
+      EXPECT_LT(spread, 1e-6);
+    }
+  }
+}
+
+/// A crank-rocker of uniform rods of `mass` each between the ground blocks "GroundA" and "GroundD", pins "<name>A" to
+/// "<name>D" with the sensors "<name>AngleA" to "<name>AngleD", cut at C, where the sensors "<name>Cut1" and
+/// "<name>Cut2" follow its two sides.
+void addFourBar(Diagram& diagram, const std::string& name, double mass) {
+  const Vec pins[] = {{0, 0, 0}, {0, 0.4, 0}, {1, 0.8, 0}, {1, 0, 0}};
+  for (int i = 0; i < 3; ++i) {
+    const Vec& from = pins[i];
+    const Vec& to = pins[i + 1];
+    const double inertia = mass * (std::pow(to[0] - from[0], 2) + std::pow(to[1] - from[1], 2)) / 12;
+    diagram.body(name + "Link" + std::to_string(i), mass, diagonal(inertia, inertia, inertia),
+                 {(from[0] + to[0]) / 2, (from[1] + to[1]) / 2, 0});
+  }
+  const auto side = [&](int i, const Vec& point) {
+    if (i == 0) return std::string("GroundA");
+    if (i == 4) return std::string("GroundD");
+    return diagram.port(name + "Link" + std::to_string(i - 1), point);
+  };
+  for (int i = 0; i < 4; ++i) {
+    const std::string pin = name + static_cast<char>('A' + i);
+    diagram.block(pin, "Joint", primitives({revolute("R1", kZ)}))
+        .set(pin, i == 2 ? R"("CutJoint": true)" : "")
+        .connect(side(i, pins[i]), pin + ".B")
+        .connect(pin + ".F", side(i + 1, pins[i]))
+        .senseJoint(name + "Angle" + static_cast<char>('A' + i), pin, "R1", {"Angle"});
+  }
+  diagram.senseBody(name + "Cut1", name + "Link1", pins[2], {"CoordPosition"})
+      .senseBody(name + "Cut2", name + "Link2", pins[2], {"CoordPosition"});
+}
+
+// One machine holds a four-bar of 1e6 kg and its twin of 1e-6 kg on the same grounds: each loop's rows are judged on
+// their own scale.
+TEST_P(HardMechanism, FourBarsThatDifferInScaleMoveAlike) {
+  for (const char* dimensions : {"2D Only", "3D Only"}) {
+    SCOPED_TRACE(dimensions);
+    Diagram diagram;
+    diagram.block("GroundA", "Ground", R"("CoordPosition": [0, 0, 0])")
+        .block("GroundD", "Ground", R"("CoordPosition": [1, 0, 0])")
+        .connect("Machine", "GroundA");
+    addFourBar(diagram, "Heavy", 1e6);
+    addFourBar(diagram, "Light", 1e-6);
+    diagram
+        .environment(R"("UseRobustSingularityHandling": true, "ConstraintSolverType": ")" + GetParam() +
+                     R"(", "Dimensionality": ")" + dimensions + '"')
+        .solver(R"("stop": 10, "output_step": 0.01, "rel_tol": 1e-9, "abs_tol": 1e-9)")
+        .start("HeavyStart", "HeavyA", "R1", 0, 3)
+        .start("LightStart", "LightA", "R1", 0, 3);
+    const Table table = simulate(diagram);
+    ASSERT_EQ(table.last("time"), 10);
+    double twins = 0, gap = 0;
+    for (std::size_t row = 0; row < table.size(); ++row) {
+      for (const char* pin : {"A", "B", "C", "D"}) {
+        twins = std::max(twins, std::abs(table.at(std::string("HeavyAngle") + pin + ".Angle", row) -
+                                         table.at(std::string("LightAngle") + pin + ".Angle", row)));
+      }
+      for (const std::string name : {"Heavy", "Light"}) {
+        const Vec one = table.vec(name + "Cut1.CoordPosition", row), two = table.vec(name + "Cut2.CoordPosition", row);
+        for (int k = 0; k < 3; ++k) gap = std::max(gap, std::abs(one[k] - two[k]));
+      }
+    }
+    EXPECT_LT(twins, 1e-6);
+    EXPECT_LT(gap, 1e-9);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, HardMechanism, ::testing::Values("Stabilizing", "Tolerancing", "Machine precision"),

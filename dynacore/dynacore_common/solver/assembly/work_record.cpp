@@ -14,7 +14,8 @@ namespace {
 /// Rows may outnumber coordinates until the redundant ones are dropped, so the matrices have room for either square.
 void sizeBuffers(KinematicData& work, std::size_t coordinates, std::size_t rows) {
   const std::size_t larger = std::max(coordinates, rows);
-  for (auto* vector : {&work.rowMultipliers, &work.rowResidualCopy, &work.rowProduct, &work.trialResidual}) {
+  for (auto* vector : {&work.rowMultipliers, &work.rowResidualCopy, &work.rowProduct, &work.trialResidual,
+                       &work.massRowScales, &work.rowScales}) {
     vector->resize(rows);
   }
   for (auto* vector : {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,

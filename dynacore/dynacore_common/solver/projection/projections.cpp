@@ -73,10 +73,11 @@ void solveNormalEquations(Mechanism& mechanism, double* b) {
   const int m = work.numActiveRows;
   if (!work.normalMatrixFactored) {
     mechanism.methods->generateNormalEquationsMethod(mechanism, work.normalMatrix.data());
+    normalMatrixScales(work.normalMatrix.data(), m, work.rowScales.data(), work.pivots.data());
     qrFactorFree(m, m, work.normalMatrix.data(), work.qrTau.data(), work.pivots.data(), work.qrWork.data());
     work.normalMatrixFactored = true;
   }
-  qrRankSolve(m, m, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data());
+  qrNormalSolve(m, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data(), work.rowScales.data());
 }
 
 void projectVelocity(Mechanism& mechanism, bool check) {

@@ -24,6 +24,13 @@ double* buildMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   return matrix;
 }
 
+/// The pivoted QR of the J M⁻¹ Jᵀ of n rows in `massNormalMatrix`, with the row scales that its rank test needs.
+void qrFactorMassNormalMatrix(KinematicData& work, int n) {
+  double* matrix = work.massNormalMatrix.data();
+  normalMatrixScales(matrix, n, work.massRowScales.data(), work.massPivots.data());
+  qrFactorFree(n, n, matrix, work.massTau.data(), work.massPivots.data(), work.qrWork.data());
+}
+
 /// Refreshes the Jacobian blocks, then builds J M⁻¹ Jᵀ for `rows` and factors it. A Cholesky factor is taken however
 /// poor its condition; false when it meets a pivot that is not positive.
 template <int Dim>
@@ -33,7 +40,7 @@ bool refactorFor(Mechanism& mechanism, Rows rows, Factor factor) {
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, rows);
   const int n = countRows(mechanism, rows);
   if (factor == Factor::Cholesky) return choleskyFactor(matrix, n);
-  qrFactorFree(n, n, matrix, work.massTau.data(), work.massPivots.data(), work.qrWork.data());
+  qrFactorMassNormalMatrix(work, n);
   return true;
 }
 
@@ -42,8 +49,8 @@ void solveForMultipliers(KinematicData& work, int n, Factor factor) {
   if (factor == Factor::Cholesky) {
     choleskySolve(work.massNormalMatrix.data(), work.rowMultipliers.data(), n);
   } else {
-    qrRankSolve(n, n, work.massNormalMatrix.data(), work.rowMultipliers.data(), work.massTau.data(),
-                work.massPivots.data());
+    qrNormalSolve(n, work.massNormalMatrix.data(), work.rowMultipliers.data(), work.massTau.data(),
+                  work.massPivots.data(), work.massRowScales.data());
   }
 }
 
@@ -100,7 +107,7 @@ void lagrange(Mechanism& mechanism) {
   accelerationError<Dim>(mechanism, work.rowMultipliers.data(), Rows::Active);
   if (!work.massMatrixFactored) {
     buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
-    qrFactorFree(n, n, matrix, work.massTau.data(), work.massPivots.data(), work.qrWork.data());
+    qrFactorMassNormalMatrix(work, n);
   }
   solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQr);
   reconstructForce<Dim>(mechanism, work.rowMultipliers.data());
