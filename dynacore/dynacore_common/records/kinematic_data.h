@@ -59,6 +59,9 @@ struct KinematicData {
 
   bool illegalMechanismChecked = false;
 
+  /// The event handler's: the velocities of the tree joints before it tries new locks.
+  Buffer<double> velocitiesBeforeLocks;
+
   // Trimming: the rows for which the residual ports have room.
   int trimPositionRows = 0;
   int trimVelocityRows = 0;

@@ -1,8 +1,11 @@
 // Locking and breaking away, in open chains and in loops.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "tests/physics/analyses/linkages.h"
 
@@ -116,6 +119,83 @@ TEST(Stiction, ADriverThatFightsALockIsReported) {
     EXPECT_THAT(runFailure(d), HasSubstr("Potential global constraint inconsistency")) << locked.size();
   }
 }
+
+/// A friction joint whose speed passes zero only because its machine passes a dead point, while the rest of the
+/// machine, with a flywheel on the crank "A", keeps moving. No finite friction can hold it there.
+struct DeadPoint {
+  std::string name;
+  Linkage (*machine)();
+  std::string joint;
+  std::string primitive;
+  double friction = 0;  ///< kinetic; the static limit is half as much again
+};
+
+Linkage withFlywheel(Linkage d, double speed) {
+  d.set("Link0", R"("Inertia": [[0.05, 0, 0], [0, 0.05, 0], [0, 0, 0.05]])");
+  if (speed != 0) d.start("Spin", "A", "R1", 0, speed);
+  return d;
+}
+
+const DeadPoint kDeadPoints[] = {
+    {"SliderCrank", [] { return withFlywheel(sliderCrank(0.1, 0.3), 20); }, "D", "P1", 2},
+    {"BackwardsCutAtTheSlider",
+     [] {
+       // Cut there, the slider hangs on its pin as well, so it needs an inertia of its own.
+       Linkage d = withFlywheel(sliderCrank(0.1, 0.3, "D"), -8);
+       d.set("Link2", R"("Inertia": [[0.001, 0, 0], [0, 0.001, 0], [0, 0, 0.001]])");
+       return d;
+     },
+     "D", "P1", 2},
+    {"InSpaceWithRobustHandling",
+     [] {
+       Linkage d = withFlywheel(sliderCrank(0.1, 0.3, "B"), 20);
+       d.environment(R"("Dimensionality": "3D Only", "UseRobustSingularityHandling": true)");
+       return d;
+     },
+     "D", "P1", 2},
+    {"DrivenCrank",
+     [] {
+       Linkage d = withFlywheel(sliderCrank(0.1, 0.3), 0);
+       d.actuate("Motor", "A", "R1", "motion", {"2*pi*t", "2*pi", "0"});
+       return d;
+     },
+     "D", "P1", 2},
+    {"FourBarRocker", [] { return withFlywheel(fourBar(), 15); }, "D", "R1", 0.5},
+    {"FourBarRockerTolerancing",
+     [] {
+       Linkage d = withFlywheel(fourBar("B"), 15);
+       d.environment(R"("ConstraintSolverType": "Tolerancing")");
+       return d;
+     },
+     "D", "R1", 0.5},
+};
+
+class StictionAtDeadPoint : public ::testing::TestWithParam<DeadPoint> {};
+
+// A lock there would stop the flywheel at once, or leave the machine no motion. The joint must go through zero speed
+// with its kinetic friction on, as the same friction applied as a plain force does.
+TEST_P(StictionAtDeadPoint, MovesOnLikeThePlainFrictionForce) {
+  const DeadPoint& c = GetParam();
+  const bool slides = c.primitive == "P1";
+  const std::string velocity = slides ? "Velocity" : "ArcVelocity";
+  const std::string load = slides ? "Force" : "Torque";
+  const std::string kinetic = json(-c.friction) + " * sign(Rub." + velocity + ')';
+
+  Linkage sticking = c.machine();
+  sticking.senseJoint("Rub", c.joint, c.primitive, {velocity, load}).senseJoint("Crank", "A", "R1", {"Torque"});
+  Linkage plain = sticking;
+  addStiction(sticking, c.joint, c.primitive,
+              {"0", kinetic, "Rub." + load, json(1.5 * c.friction), json(-1.5 * c.friction)});
+  plain.actuate("Rubbing", c.joint, c.primitive, "force", {kinetic}).solver(R"("rel_tol": 1e-12, "abs_tol": 1e-12)");
+
+  const Table expected = simulate(plain);
+  const std::vector<double> speeds = expected.column("Rub." + velocity);
+  ASSERT_LT(std::ranges::min(speeds) * std::ranges::max(speeds), 0) << "the joint turns back";
+  EXPECT_LT(largestDifference(simulate(sticking), expected), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stiction, StictionAtDeadPoint, ::testing::ValuesIn(kDeadPoints),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace test

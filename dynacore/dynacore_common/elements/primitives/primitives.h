@@ -39,6 +39,11 @@ struct Primitive {
   Vector3 worldAxis;  ///< kept by the element's position parameters
   Vector3 worldAxisRate;
 
+  /// A lock that the event handler has yet to take or refuse, with the velocity and acceleration that it stopped.
+  bool lockIsNew = false;
+  double stoppedVelocity = 0;
+  double stoppedAcceleration = 0;
+
   bool isSpherical() const { return kind == PRIMITIVE_SPHERICAL; }
   /// Whether its motion is prescribed, as a weld's always is.
   bool isDriven() const { return powered == POWERED_DRIVEN; }

@@ -1,5 +1,7 @@
 #include "dynacore/dynacore_common/elements/primitives/stiction.h"
 
+#include <utility>
+
 #include "dynacore/dynacore_common/records/errors.h"
 
 namespace dynacore {
@@ -50,7 +52,15 @@ double lockThreshold(const PrimitiveElement& element, const Primitive& primitive
   return threshold;
 }
 
+/// Keeps the motion that a lock stops, for the event handler to give back if it refuses the lock.
+void markNewLock(const PrimitiveElement& element, Primitive& primitive) {
+  primitive.lockIsNew = true;
+  primitive.stoppedVelocity = element.velocities[primitive.velocity];
+  primitive.stoppedAcceleration = element.accelerations[primitive.velocity];
+}
+
 void stop(const PrimitiveElement& element, Primitive& primitive, StictionMode mode) {
+  if (mode == Locked) markNewLock(element, primitive);
   primitive.mode = mode;
   element.velocities[primitive.velocity] = 0;
   element.accelerations[primitive.velocity] = 0;
@@ -87,6 +97,14 @@ void startSliding(const PrimitiveElement& element, Primitive& primitive, double 
   if (velocity < -kSlidingThresholds * threshold && maySlide(BreakingBackward)) primitive.mode = SlidingBackward;
 }
 
+/// How a primitive that does not lock moves on: it slides the way it moves, or breaks away the way it accelerates.
+StictionMode passingMode(const PrimitiveElement& element, const Primitive& primitive) {
+  const double velocity = element.velocities[primitive.velocity];
+  if (velocity > 0) return SlidingForward;
+  if (velocity < 0) return SlidingBackward;
+  return element.accelerations[primitive.velocity] < 0 ? BreakingBackward : BreakingForward;
+}
+
 void writeBandCrossings(const FrictionBand& band, bool locked, OutputCursor& out) {
   out.write(locked ? band.test - band.upper : 1);
   out.write(locked ? band.test - band.lower : -1);
@@ -95,7 +113,10 @@ void writeBandCrossings(const FrictionBand& band, bool locked, OutputCursor& out
 }  // namespace
 
 void unlockAxes(const PrimitiveElement& element) {
-  forEachStiction(element, [](Primitive& primitive) { primitive.mode = Unlocked; });
+  forEachStiction(element, [](Primitive& primitive) {
+    primitive.mode = Unlocked;
+    primitive.lockIsNew = false;
+  });
 }
 
 void setupInitialModes(const PrimitiveElement& element) {
@@ -106,6 +127,30 @@ void setupInitialModes(const PrimitiveElement& element) {
     if (velocity == 0) primitive.mode = element.primitives.linkAxes ? Resting : Locked;
   });
   if (allInMode(element, Resting)) forEachStiction(element, [](Primitive& primitive) { primitive.mode = Locked; });
+  forEachStiction(element, [&](Primitive& primitive) {
+    if (primitive.isLocked()) markNewLock(element, primitive);
+  });
+}
+
+bool hasNewLocks(const PrimitiveElement& element) { return element.primitives.any(&Primitive::lockIsNew); }
+
+void keepNewLocks(const PrimitiveElement& element) {
+  forEachStiction(element, [](Primitive& primitive) { primitive.lockIsNew = false; });
+}
+
+void releaseNewLocks(const PrimitiveElement& element) {
+  forEachStiction(element, [&](Primitive& primitive) {
+    if (!primitive.lockIsNew) return;
+    element.velocities[primitive.velocity] = primitive.stoppedVelocity;
+    element.accelerations[primitive.velocity] = primitive.stoppedAcceleration;
+    primitive.mode = passingMode(element, primitive);
+  });
+}
+
+void aimReleasedLocks(const PrimitiveElement& element) {
+  forEachStiction(element, [&](Primitive& primitive) {
+    if (std::exchange(primitive.lockIsNew, false)) primitive.mode = passingMode(element, primitive);
+  });
 }
 
 bool advanceIndependentModes(const PrimitiveElement& element, InputCursor& in) {

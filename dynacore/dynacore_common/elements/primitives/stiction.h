@@ -22,6 +22,22 @@ void setupInitialModes(const PrimitiveElement& element);
 bool advanceIndependentModes(const PrimitiveElement& element, InputCursor& in);
 bool advanceLinkedModes(const PrimitiveElement& element, InputCursor& in);
 
+// A lock that would take the motion of the rest of the machine, as at a dead point, is not taken: the primitive goes
+// through zero speed, and its kinetic friction goes on. The event handler decides.
+
+/// Whether a primitive has locked since the event handler last decided.
+bool hasNewLocks(const PrimitiveElement& element);
+
+/// Takes the new locks.
+void keepNewLocks(const PrimitiveElement& element);
+
+/// Frees the new locks again, with the velocity and acceleration that they stopped.
+void releaseNewLocks(const PrimitiveElement& element);
+
+/// Once the handler has made the motion consistent without them, lets the freed primitives slide the way they move, or
+/// break away the way they accelerate.
+void aimReleasedLocks(const PrimitiveElement& element);
+
 /// Writes the signals that change sign at a transition: two for each primitive's velocity, and two for each record.
 void writeZeroCrossings(const PrimitiveElement& element, InputCursor& in, OutputCursor& out);
 

@@ -19,7 +19,7 @@ void sizeBuffers(KinematicData& work, std::size_t coordinates, std::size_t rows)
     vector->resize(rows);
   }
   for (auto* vector : {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,
-                       &work.reachedPositions}) {
+                       &work.reachedPositions, &work.velocitiesBeforeLocks}) {
     vector->resize(coordinates);
   }
   for (auto* vector : {&work.qrTau, &work.massTau, &work.qrWork}) vector->resize(larger);
