@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/cli/commands.h"
+#include "host/cli/output.h"
 #include "host/diagram/error.h"
 
 namespace host {
@@ -54,12 +55,29 @@ void addOption(CLI::App& parser, const char* flag, const Argument& argument, std
   }
 }
 
+/// Before anything is written: an output may not replace the file being read, nor share its file with another.
+void refuseSharedFiles(const Arguments& arguments) {
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {{"--out", &arguments.out},
+                                                                               {"--viewer", &arguments.viewer}};
+  for (const auto& [option, path] : outputs) {
+    if (*path && sameFile(**path, arguments.input)) {
+      throw Error(**path + ": " + option + " would overwrite the file being read");
+    }
+  }
+  if (arguments.out && arguments.viewer && sameFile(*arguments.out, *arguments.viewer)) {
+    throw Error(*arguments.out + ": --out and --viewer would write the same file");
+  }
+}
+
 void addCommand(CLI::App& program, const Command& command, Arguments& arguments) {
   CLI::App& parser = *program.add_subcommand(command.name, command.help);
   parser.add_option(command.input.placeholder, arguments.input, command.input.help)->type_name("")->required();
   addOption(parser, "--out", command.out, arguments.out);
   addOption(parser, "--viewer", command.viewer, arguments.viewer);
-  parser.callback([&] { command.run(arguments); });
+  parser.callback([&] {
+    refuseSharedFiles(arguments);
+    command.run(arguments);
+  });
 }
 
 int run(int argc, char** argv) {

@@ -37,6 +37,13 @@ Outcome runTorvane(std::vector<std::string> arguments) {
   return runProgram(arguments);
 }
 
+Outcome runTorvaneOnAFullDisk(std::vector<std::string> arguments) {
+  // Past the limit a write fails with EFBIG, as it would with ENOSPC, once the signal that would end the program is
+  // ignored.
+  arguments.insert(arguments.begin(), {"sh", "-c", R"(trap '' XFSZ; ulimit -f 2; exec "$0" "$@")", TORVANE_PROGRAM});
+  return runProgram(arguments);
+}
+
 std::string readFile(const std::filesystem::path& path) {
   std::ostringstream text;
   text << std::ifstream(path, std::ios::binary).rdbuf();

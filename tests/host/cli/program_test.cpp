@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -74,6 +76,72 @@ TEST_F(Program, AFailedWriteIsAnError) {
       EXPECT_THAT(outcome.err, HasSubstr(path + ": cannot be written"));
     }
   }
+}
+
+TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
+  const std::string text = pendulum().text();
+  const std::string model = folder.write("model.json", text);
+  const std::string link = folder.path("link.json");
+  std::filesystem::create_symlink(model, link);
+  const std::string view = folder.path("view");
+  const struct {
+    Texts arguments;
+    const char* says;
+  } cases[] = {
+      {{"simulate", model, "--out", model}, "--out would overwrite the file being read"},
+      {{"simulate", link, "--viewer", folder.path("./model.json")}, "--viewer would overwrite the file being read"},
+      {{"check", model, "--viewer", link}, "--viewer would overwrite the file being read"},
+      {{"simulate", model, "--out", view, "--viewer", folder.path(".") + "/view"}, "would write the same file"},
+  };
+  for (const auto& [arguments, says] : cases) {
+    SCOPED_TRACE(arguments.back());
+    const Outcome outcome = runTorvane(arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr(says));
+    EXPECT_EQ(readFile(model), text);
+    EXPECT_FALSE(std::filesystem::exists(view));
+  }
+}
+
+TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
+  const std::string model = folder.write("model.json", pendulum().solver(R"("stop": 20)").text());
+  const std::string rows = folder.write("rows.csv", "old rows");
+  const std::string view = folder.write("view", "old view");
+  const std::string document = folder.write("copy.xml", "old document");
+  for (const Texts& arguments :
+       {Texts{"simulate", model, "--out", rows, "--viewer", view},
+        Texts{"assembly", TORVANE_SOURCE_DIR "/examples/crank_assembly.xml", "--out", document}}) {
+    SCOPED_TRACE(arguments.front());
+    const Outcome outcome = runTorvaneOnAFullDisk(arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, testing::AnyOf(HasSubstr("cannot be written"), HasSubstr("Cannot write")));
+  }
+  EXPECT_EQ(readFile(rows), "old rows");
+  EXPECT_EQ(readFile(view), "old view");
+  EXPECT_EQ(readFile(document), "old document");
+
+  // Generated files that fit are replaced whole, and the others stay as they were.
+  const TemporaryFolder whole;
+  ASSERT_EQ(runTorvane({"codegen", model, "--out", whole.path()}).status, 0);
+  std::filesystem::create_directory(folder.path("code"));
+  for (const auto& file : std::filesystem::directory_iterator(whole.path())) {
+    folder.write("code/" + file.path().filename().string(), "old code");
+  }
+  EXPECT_EQ(runTorvaneOnAFullDisk({"codegen", model, "--out", folder.path("code")}).status, 1);
+  std::size_t kept = 0;
+  for (const auto& file : std::filesystem::directory_iterator(whole.path())) {
+    const std::string written = readFile(folder.path("code/" + file.path().filename().string()));
+    kept += written == "old code" ? 1 : 0;
+    EXPECT_THAT(written, testing::AnyOf("old code", readFile(file.path()))) << file.path().filename();
+  }
+  EXPECT_GT(kept, 0U);
+
+  // Nothing is left behind.
+  const auto count = [](const std::string& path) {
+    return std::distance(std::filesystem::directory_iterator(path), std::filesystem::directory_iterator());
+  };
+  EXPECT_EQ(count(folder.path()), 5);
+  EXPECT_EQ(count(folder.path("code")), count(whole.path()));
 }
 
 TEST_F(Program, CheckDescribesEachMachine) {
