@@ -12,11 +12,16 @@ void simulateCommand(const Arguments& arguments) {
   const auto model = Model::load(arguments.input);
   ViewerLog viewer(*model, arguments.viewer, "VisDuringSimulation");
   Simulation run(*model);
+  viewer.keep();
 
   Progress progress(model->solver().stop);
-  if (Progress::wanted()) {
-    run.onStep = [&](double time) { progress.update(time); };
-  }
+  const bool showsProgress = Progress::wanted();
+  run.onStep = [&](double time) {
+    viewer.keep();
+    if (showsProgress) {
+      progress.update(time);
+    }
+  };
   const bool rowsShareTerminal = !arguments.out && isatty(STDOUT_FILENO) != 0;
 
   Output output(arguments.out);

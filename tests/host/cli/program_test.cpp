@@ -144,6 +144,42 @@ TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
   EXPECT_EQ(count(folder.path("code")), count(whole.path()));
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+TEST_F(Program, AFailedStepLeavesNoFrameInTheViewerFile) {
+  // The arm's motion turns into sqrt(-1) at t = 1 in its angle, or in its acceleration alone.
+  const std::string arm = readFile(TORVANE_SOURCE_DIR "/examples/arm_inverse_dynamics.json");
+  const std::string raise = R"("Signal": ["0.5 * t", 0.5, 0])";
+  const std::string bad = "sqrt(t < 1 ? 1 : -1) - 1";
+  for (const std::string& signal :
+       {R"("Signal": ["0.5 * t + )" + bad + R"(", 0.5, 0])", R"("Signal": ["0.5 * t", 0.5, ")" + bad + R"("])"}) {
+    SCOPED_TRACE(signal);
+    const Outcome outcome = runTorvane({"simulate", folder.write("arm.json", replaced(arm, raise, signal)), "--out",
+                                        folder.path("rows.csv"), "--viewer", folder.path("view")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("not finite at t = 1."));
+
+    std::vector<nlohmann::json> records;
+    std::istringstream lines(readFile(folder.path("view")));
+    for (std::string line; std::getline(lines, line);) {
+      records.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back()["command"], "stopsimulation");
+    const auto frame = std::ranges::find(records.rbegin(), records.rend(), "animation",
+                                         [](const nlohmann::json& record) { return record["command"]; });
+    ASSERT_NE(frame, records.rend());
+    EXPECT_EQ((*frame)["time"].get<double>(), Table::fromCsv(readFile(folder.path("rows.csv"))).last("time"));
+    for (const nlohmann::json& body : (*frame)["Bodies"]) {
+      for (const char* property : {"Pos", "Rot"}) {
+        EXPECT_TRUE(std::ranges::all_of(body[property], &nlohmann::json::is_number)) << body[property];
+      }
+    }
+  }
+}
+
 TEST_F(Program, CheckDescribesEachMachine) {
   const Outcome outcome =
       run("check", pendulum()
