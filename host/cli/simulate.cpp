@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include "host/cli/commands.h"
 #include "host/cli/output.h"
 #include "host/cli/progress.h"
@@ -7,6 +9,24 @@
 #include "host/simulation/simulation.h"
 
 namespace host {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void noteInterruption(int /*signal*/) { interrupted = 1; }
+
+/// From here on, a first interruption ends the run as a failure does, so that what it has written is kept. A second
+/// one ends the program at once.
+void catchInterruptions() {
+  struct sigaction action{};
+  action.sa_handler = noteInterruption;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
 
 void simulateCommand(const Arguments& arguments) {
   const auto model = Model::load(arguments.input);
@@ -18,10 +38,14 @@ void simulateCommand(const Arguments& arguments) {
   const bool showsProgress = Progress::wanted();
   run.onStep = [&](double time) {
     viewer.keep();
+    if (interrupted != 0) {
+      throw errorAt(time, "The run was interrupted");
+    }
     if (showsProgress) {
       progress.update(time);
     }
   };
+  catchInterruptions();
   const bool rowsShareTerminal = !arguments.out && isatty(STDOUT_FILENO) != 0;
 
   Output output(arguments.out);

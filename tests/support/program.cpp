@@ -37,11 +37,10 @@ Outcome runTorvane(std::vector<std::string> arguments) {
   return runProgram(arguments);
 }
 
-Outcome runTorvaneOnAFullDisk(std::vector<std::string> arguments) {
-  // Past the limit a write fails with EFBIG, as it would with ENOSPC, once the signal that would end the program is
-  // ignored.
-  arguments.insert(arguments.begin(), {"sh", "-c", R"(trap '' XFSZ; ulimit -f 2; exec "$0" "$@")", TORVANE_PROGRAM});
-  return runProgram(arguments);
+Outcome runTorvaneUnder(std::vector<std::string> wrapper, const std::vector<std::string>& arguments) {
+  wrapper.emplace_back(TORVANE_PROGRAM);
+  wrapper.insert(wrapper.end(), arguments.begin(), arguments.end());
+  return runProgram(wrapper);
 }
 
 std::string readFile(const std::filesystem::path& path) {

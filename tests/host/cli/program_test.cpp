@@ -103,6 +103,12 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
   }
 }
 
+/// As on a disk that is all but full: a write that takes a file past a kilobyte or two fails with EFBIG, as it would
+/// with ENOSPC, once the signal that would end the program is ignored.
+Outcome runOnAFullDisk(const Texts& arguments) {
+  return runTorvaneUnder({"sh", "-c", R"(trap '' XFSZ; ulimit -f 2; exec "$0" "$@")"}, arguments);
+}
+
 TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
   const std::string model = folder.write("model.json", pendulum().solver(R"("stop": 20)").text());
   const std::string rows = folder.write("rows.csv", "old rows");
@@ -112,7 +118,7 @@ TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
        {Texts{"simulate", model, "--out", rows, "--viewer", view},
         Texts{"assembly", TORVANE_SOURCE_DIR "/examples/crank_assembly.xml", "--out", document}}) {
     SCOPED_TRACE(arguments.front());
-    const Outcome outcome = runTorvaneOnAFullDisk(arguments);
+    const Outcome outcome = runOnAFullDisk(arguments);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_THAT(outcome.err, testing::AnyOf(HasSubstr("cannot be written"), HasSubstr("Cannot write")));
   }
@@ -127,7 +133,7 @@ TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
   for (const auto& file : std::filesystem::directory_iterator(whole.path())) {
     folder.write("code/" + file.path().filename().string(), "old code");
   }
-  EXPECT_EQ(runTorvaneOnAFullDisk({"codegen", model, "--out", folder.path("code")}).status, 1);
+  EXPECT_EQ(runOnAFullDisk({"codegen", model, "--out", folder.path("code")}).status, 1);
   std::size_t kept = 0;
   for (const auto& file : std::filesystem::directory_iterator(whole.path())) {
     const std::string written = readFile(folder.path("code/" + file.path().filename().string()));
@@ -142,6 +148,18 @@ TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
   };
   EXPECT_EQ(count(folder.path()), 5);
   EXPECT_EQ(count(folder.path("code")), count(whole.path()));
+}
+
+TEST_F(Program, AnInterruptedRunKeepsItsRows) {
+  const std::string model =
+      folder.write("model.json", pendulum().solver(R"("stop": 1e9, "output_step": 1, "max_step": 1e-3)").text());
+  const Outcome outcome = runTorvaneUnder({"timeout", "--preserve-status", "-s", "INT", "2"},
+                                          {"simulate", model, "--out", folder.path("rows.csv")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("The run was interrupted at t = "));
+  const Table rows = Table::fromCsv(readFile(folder.path("rows.csv")));
+  EXPECT_GT(rows.size(), 1U);
+  EXPECT_EQ(rows.last("time"), static_cast<double>(rows.size() - 1));
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
