@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
+#include <utility>
 
 #include "host/cli/commands.h"
 #include "host/cli/output.h"
