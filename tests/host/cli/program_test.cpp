@@ -153,8 +153,9 @@ TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
 TEST_F(Program, AnInterruptedRunKeepsItsRows) {
   const std::string model =
       folder.write("model.json", pendulum().solver(R"("stop": 1e9, "output_step": 1, "max_step": 1e-3)").text());
-  const Outcome outcome = runTorvaneUnder({"timeout", "--preserve-status", "-s", "INT", "2"},
-                                          {"simulate", model, "--out", folder.path("rows.csv")});
+  // After two seconds `timeout` asks the program to stop, twice: once itself and once as one of its group.
+  const Outcome outcome =
+      runTorvaneUnder({"timeout", "--preserve-status", "2"}, {"simulate", model, "--out", folder.path("rows.csv")});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_THAT(outcome.err, HasSubstr("The run was interrupted at t = "));
   const Table rows = Table::fromCsv(readFile(folder.path("rows.csv")));
