@@ -1,5 +1,7 @@
 #include "geomport/registry/xml_class.h"
 
+#include <numerion/hq.h>
+
 #include <fstream>
 
 #include "geomport/registry/model_binding.h"
@@ -29,10 +31,9 @@ void emit(xml& /*self*/, XOArgs args) {
       args.size() > 2 ? xml_doctype{text_of(args[2]), text_of(args[3]), text_of(args[4])} : xml_doctype();
   const std::string text = xml_writer::emit(*object, kIndent, doctype);
 
-  std::ofstream file(file_name, std::ios::binary);
-  file << text;
-  file.close();
-  if (!file) throw GenericException("Cannot write the file '" + file_name + "'.");
+  HqFileWriter file;
+  if (!file.open(file_name) || !file.write(text) || !file.commit())
+    throw GenericException("Cannot write the file '" + file_name + "'.");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
+#include <utility>
 
 #include "host/cli/commands.h"
+#include "host/cli/output.h"
 #include "host/diagram/error.h"
 
 namespace host {
@@ -24,6 +26,8 @@ struct Command {
   Argument input{"MODEL", "The model file"};
   Argument out;
   Argument viewer;
+  /// The input is read whole before anything is written, so `--out` may name it.
+  bool rewritesInPlace = false;
 };
 
 constexpr Argument kViewer{"FILE", "Record the viewer's commands, one JSON object a line"};
@@ -45,7 +49,8 @@ constexpr Command kCommands[] = {
      .help = "Read a CAD-assembly document and print its outline",
      .run = assemblyCommand,
      .input = {"FILE", "The document"},
-     .out = {"FILE", "Write the document back here"}},
+     .out = {"FILE", "Write the document back here"},
+     .rewritesInPlace = true},
 };
 
 void addOption(CLI::App& parser, const char* flag, const Argument& argument, std::optional<std::string>& value) {
@@ -54,12 +59,30 @@ void addOption(CLI::App& parser, const char* flag, const Argument& argument, std
   }
 }
 
+/// Before anything is written: an output may not replace the file being read, nor share its file with another.
+void refuseSharedFiles(const Command& command, const Arguments& arguments) {
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {{"--out", &arguments.out},
+                                                                               {"--viewer", &arguments.viewer}};
+  for (const auto& [option, path] : outputs) {
+    if (path == &arguments.out && command.rewritesInPlace) continue;
+    if (*path && sameFile(**path, arguments.input)) {
+      throw Error(**path + ": " + option + " would overwrite the file being read");
+    }
+  }
+  if (arguments.out && arguments.viewer && sameFile(*arguments.out, *arguments.viewer)) {
+    throw Error(*arguments.out + ": --out and --viewer would write the same file");
+  }
+}
+
 void addCommand(CLI::App& program, const Command& command, Arguments& arguments) {
   CLI::App& parser = *program.add_subcommand(command.name, command.help);
   parser.add_option(command.input.placeholder, arguments.input, command.input.help)->type_name("")->required();
   addOption(parser, "--out", command.out, arguments.out);
   addOption(parser, "--viewer", command.viewer, arguments.viewer);
-  parser.callback([&] { command.run(arguments); });
+  parser.callback([&] {
+    refuseSharedFiles(command, arguments);
+    command.run(arguments);
+  });
 }
 
 int run(int argc, char** argv) {

@@ -1,8 +1,9 @@
 #include "host/cli/output.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <utility>
+#include <filesystem>
 
 #include "host/diagram/error.h"
 #include "host/diagram/matrix_text.h"
@@ -21,32 +22,63 @@ std::string csvField(const std::string& text) {
   return inQuotes(doubled);
 }
 
+/// Where a path leads, with links, "." and ".." followed as far as it exists.
+std::filesystem::path placeOf(const std::string& path) {
+  std::error_code failure;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, failure).lexically_normal();
+  const std::filesystem::path place = std::filesystem::weakly_canonical(absolute, failure);
+  return failure ? absolute : place;
+}
+
+/// Once one output cannot be written, as on a full disk, no other output of the command takes a file's place either.
+bool someOutputFailed = false;
+
 }  // namespace
 
-void Output::write(std::string_view text) {
-  if (file_ == nullptr) {
-    file_ = path_ ? std::fopen(path_->c_str(), "w") : stdout;
+Output::~Output() {
+  if (file_.isOpen() && !someOutputFailed) {
+    file_.commit();
   }
-  if (file_ == nullptr || std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+}
+
+void Output::write(std::string_view text) {
+  if (failure_) {
+    fail();
+  }
+  if (!path_) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+      fail();
+    }
+    return;
+  }
+  if (!(file_.isOpen() || file_.open(*path_)) || !file_.write(text)) {
     fail();
   }
 }
 
 void Output::close() {
   write("");
-  if (!release()) {
+  if (!(path_ ? file_.commit() : std::fflush(stdout) == 0)) {
     fail();
   }
 }
 
-bool Output::release() {
-  std::FILE* file = std::exchange(file_, nullptr);
-  return file == nullptr || (path_ ? std::fclose(file) : std::fflush(file)) == 0;
+void Output::fail() {
+  if (!failure_) {
+    failure_ = path_.value_or("standard output") + ": cannot be written: " + std::strerror(errno);
+    file_.discard();
+    someOutputFailed = true;
+  }
+  throw Error(*failure_);
 }
 
-void Output::fail() const {
-  const char* reason = std::strerror(errno);
-  throw Error(path_.value_or("standard output") + ": cannot be written: " + reason);
+bool sameFile(const std::string& path, const std::string& other) {
+  std::error_code failure;
+  const bool exists = std::filesystem::exists(path, failure);
+  if (exists != std::filesystem::exists(other, failure)) {
+    return false;
+  }
+  return exists ? std::filesystem::equivalent(path, other, failure) : placeOf(path) == placeOf(other);
 }
 
 CsvWriter::CsvWriter(Output& output, std::span<const std::string> header) : output_(output) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdio>
+#include <numerion/hq.h>
+
 #include <optional>
 #include <span>
 #include <string>
@@ -9,26 +10,30 @@
 namespace host {
 
 /// Where a command's results go: a file or standard output. Every failure is thrown as an Error.
-/// The file is created by the first write, so a command that is refused before leaves an existing one as it was.
+/// The file takes the place of an existing one only once it is complete, so a command that is refused before the
+/// first write, or whose outputs cannot all be written, leaves an existing file as it was.
 class Output {
  public:
   explicit Output(std::optional<std::string> path = std::nullopt) : path_(std::move(path)) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
-  /// Keeps what was written, also when the command fails.
-  ~Output() { release(); }
+  /// Keeps what was written, also when the command fails, unless a write of some output failed.
+  ~Output();
 
   void write(std::string_view text);
   /// Makes sure that all has arrived. The file exists afterwards even if nothing was written.
   void close();
 
  private:
-  bool release();
-  [[noreturn]] void fail() const;
+  [[noreturn]] void fail();
 
   std::optional<std::string> path_;
-  std::FILE* file_ = nullptr;
+  HqFileWriter file_;
+  std::optional<std::string> failure_;  ///< the message of the first failure
 };
+
+/// Whether two paths name one file: the same file where they exist, the same place where neither does.
+bool sameFile(const std::string& path, const std::string& other);
 
 /// A table of numbers below a header. Each number reads back exactly.
 class CsvWriter {

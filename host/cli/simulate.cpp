@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include "host/cli/commands.h"
 #include "host/cli/output.h"
 #include "host/cli/progress.h"
@@ -7,16 +9,43 @@
 #include "host/simulation/simulation.h"
 
 namespace host {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void noteInterruption(int /*signal*/) { interrupted = 1; }
+
+/// From here on, an interruption or a request to stop ends the run as a failure does, so that what it has written is
+/// kept. A second interruption from the keyboard ends the program at once.
+void catchInterruptions() {
+  struct sigaction action{};
+  action.sa_handler = noteInterruption;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
 
 void simulateCommand(const Arguments& arguments) {
   const auto model = Model::load(arguments.input);
   ViewerLog viewer(*model, arguments.viewer, "VisDuringSimulation");
   Simulation run(*model);
+  viewer.keep();
 
   Progress progress(model->solver().stop);
-  if (Progress::wanted()) {
-    run.onStep = [&](double time) { progress.update(time); };
-  }
+  const bool showsProgress = Progress::wanted();
+  run.onStep = [&](double time) {
+    viewer.keep();
+    if (interrupted != 0) {
+      throw errorAt(time, "The run was interrupted");
+    }
+    if (showsProgress) {
+      progress.update(time);
+    }
+  };
+  catchInterruptions();
   const bool rowsShareTerminal = !arguments.out && isatty(STDOUT_FILENO) != 0;
 
   Output output(arguments.out);

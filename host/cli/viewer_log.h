@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/cli/output.h"
 #include "host/diagram/model.h"
@@ -9,6 +11,7 @@
 namespace host {
 
 /// Carries out `--viewer FILE`: turns a switch of the model on and writes the viewer's commands to the file.
+/// Frames wait until `keep`, so that those of a step that fails never reach the file.
 class ViewerLog {
  public:
   /// Does nothing without a path.
@@ -16,15 +19,29 @@ class ViewerLog {
     if (path) {
       file_.emplace(path);
       model.setSwitch(modelSwitch, true);
-      model.viewer().recordTo([this](const std::string& line) { file_->write(line + '\n'); });
+      model.viewer().recordTo([this](const std::string& line) {
+        if (line.starts_with(kFrame)) {
+          frames_.push_back(line + '\n');
+        } else {
+          file_->write(line + '\n');
+        }
+      });
     }
   }
   ViewerLog(const ViewerLog&) = delete;
   ViewerLog& operator=(const ViewerLog&) = delete;
   ~ViewerLog() { model_.viewer().recordTo({}); }
 
+  /// Writes the frames of the steps so far, which have succeeded.
+  void keep() {
+    for (const std::string& frame : std::exchange(frames_, {})) {
+      file_->write(frame);
+    }
+  }
+
   /// Closes the model, which is the last that the viewer hears, and then the file.
   void close() {
+    keep();
     model_.close();
     if (file_) {
       file_->close();
@@ -32,8 +49,12 @@ class ViewerLog {
   }
 
  private:
+  /// How the recorder begins the line of a frame.
+  static constexpr std::string_view kFrame = R"({"command":"animation")";
+
   Model& model_;
   std::optional<Output> file_;
+  std::vector<std::string> frames_;  ///< of the step being made
 };
 
 }  // namespace host

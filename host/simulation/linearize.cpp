@@ -1,6 +1,7 @@
 #include "host/simulation/linearize.h"
 
 #include <array>
+#include <cmath>
 
 #include "host/diagram/model.h"
 #include "host/simulation/system.h"
@@ -49,8 +50,10 @@ Places join(std::initializer_list<Places> parts) {
   return places;
 }
 
-/// Copies the leading rows and columns of a block's Jacobian; the rest concern its link and state ports.
-void scatter(const BlockJacobian& jacobian, const Places& rows, const Places& columns, LinearModel& linear) {
+/// Copies the leading rows and columns of a block's Jacobian; the rest concern its link and state ports. False when a
+/// value copied is not finite.
+bool scatter(const BlockJacobian& jacobian, const Places& rows, const Places& columns, LinearModel& linear) {
+  bool finite = true;
   for (std::size_t j = 0; j < columns.size(); ++j) {
     const Place column = columns[j];
     for (int32_t k = jacobian.columnStarts[j]; k < jacobian.columnStarts[j + 1]; ++k) {
@@ -58,9 +61,18 @@ void scatter(const BlockJacobian& jacobian, const Places& rows, const Places& co
         const Place row = rows[jacobian.rowIndices[k]];
         auto& matrix = row.isState ? (column.isState ? linear.a : linear.b) : (column.isState ? linear.c : linear.d);
         matrix[row.index][column.index] = jacobian.values[k];
+        finite = finite && std::isfinite(jacobian.values[k]);
       }
     }
   }
+  return finite;
+}
+
+/// A perturbation of 0, or one so large that the states leave the range of numbers, gives no slopes.
+Error notFinite(const MachineDescription& machine) {
+  return Error(R"(This machine's linearization is not finite. Choose another "PerturbationSize" or )"
+               R"("StatePerturbationType" in its environment block.)",
+               {(machine.environment != nullptr ? machine.environment : machine.rootGround)->fullName()});
 }
 
 LinearModel collectJacobians(System& system) {
@@ -88,9 +100,13 @@ LinearModel collectJacobians(System& system) {
     }
     const Places motions = placesOf(inputs[i][kKinematic]);
     const Places forces = placesOf(inputs[i][kDynamic]);
-    scatter(machine.kinematic.bench.jacobian, join({states, placesOf(outputs[i][kKinematic])}),
-            join({states, motions, forces}), linear);
-    scatter(machine.dynamic.bench.jacobian, placesOf(outputs[i][kDynamic]), join({forces, states}), linear);
+    const bool kinematicFinite =
+        scatter(machine.kinematic.bench.jacobian, join({states, placesOf(outputs[i][kKinematic])}),
+                join({states, motions, forces}), linear);
+    if (!scatter(machine.dynamic.bench.jacobian, placesOf(outputs[i][kDynamic]), join({forces, states}), linear) ||
+        !kinematicFinite) {
+      throw notFinite(machine.description);
+    }
   }
   return linear;
 }

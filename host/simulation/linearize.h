@@ -18,7 +18,7 @@ struct LinearModel {
 };
 
 /// Linearizes about the assembled pose at time 0. The loop is open: signals only set the operating point.
-/// States that the constraints determine have rows and columns of zeros.
+/// States that the constraints determine have rows and columns of zeros. Matrices that are not finite are refused.
 LinearModel linearize(Model& model);
 
 }  // namespace host

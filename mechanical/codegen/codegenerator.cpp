@@ -52,6 +52,11 @@ const cg_const* CodeGenerator::emitMapParams(const std::string& key, const Runti
   fBuilder.statement("boolean_t error = 0");
   fBuilder.statement("output = mechanism->runtimeData");
   program.emitC(fBuilder);
+  // Without a check that can fail, nothing writes the message, and a strict compiler would say so.
+  if (!fBuilder.hasErrorExit()) {
+    fBuilder.statement("(void)msg");
+    fBuilder.statement("(void)msg_size");
+  }
   fBuilder.exitLabel();
   fBuilder.statement("return error");
   fBuilder.endFunction();

@@ -7,19 +7,17 @@
 
 namespace mech {
 
-OutputFile::OutputFile(std::string path) : fPath(std::move(path)), fFile(std::fopen(fPath.c_str(), "w")) {
-  check(fFile != nullptr);
-}
+OutputFile::OutputFile(std::string path) : fPath(std::move(path)) { check(fFile.open(fPath)); }
 
 OutputFile& OutputFile::operator<<(std::string_view text) {
-  qvAssert(fFile != nullptr, "the file is open");
-  check(std::fwrite(text.data(), 1, text.size(), fFile.get()) == text.size());
+  qvAssert(fFile.isOpen(), "the file is open");
+  check(fFile.write(text));
   return *this;
 }
 
 void OutputFile::close() {
-  if (fFile) {
-    check(std::fclose(fFile.release()) == 0);
+  if (fFile.isOpen()) {
+    check(fFile.commit());
   }
 }
 

@@ -70,6 +70,8 @@ class CCodeBuilder {
   void errorExit(const std::string& message);
   /// Writes the label only if the function jumps to it.
   void exitLabel();
+  /// Whether the function being written has an error exit.
+  bool hasErrorExit() const { return fErrorExitWritten; }
 
   const CodeArray input{"input"};
   const CodeArray work{"work"};

@@ -16,7 +16,7 @@ std::string outputOf(const std::vector<std::string>& command) {
 namespace {
 
 std::vector<std::string> strictCompiler(const TemporaryFolder& folder, const std::string& standard) {
-  return {TORVANE_C_COMPILER, "-std=" + standard, "-Wall", "-Werror", "-Wno-unused", "-I" + folder.path()};
+  return {TORVANE_C_COMPILER, "-std=" + standard, "-Wall", "-Wextra", "-pedantic", "-Werror", "-I" + folder.path()};
 }
 
 }  // namespace

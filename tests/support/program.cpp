@@ -33,11 +33,15 @@ Outcome runProgram(const std::vector<std::string>& arguments) {
 }
 
 Outcome runTorvane(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), torvanePath());
+  arguments.insert(arguments.begin(), TORVANE_PROGRAM);
   return runProgram(arguments);
 }
 
-std::string torvanePath() { return TORVANE_PROGRAM; }
+Outcome runTorvaneUnder(std::vector<std::string> wrapper, const std::vector<std::string>& arguments) {
+  wrapper.emplace_back(TORVANE_PROGRAM);
+  wrapper.insert(wrapper.end(), arguments.begin(), arguments.end());
+  return runProgram(wrapper);
+}
 
 std::string readFile(const std::filesystem::path& path) {
   std::ostringstream text;

@@ -17,8 +17,8 @@ struct Outcome {
 Outcome runProgram(const std::vector<std::string>& arguments);
 /// The test program must depend on the target `torvane`.
 Outcome runTorvane(std::vector<std::string> arguments);
-/// The program that runTorvane runs.
-std::string torvanePath();
+/// Runs it under another program, such as {"timeout", "1"}, which is given its path and then the arguments.
+Outcome runTorvaneUnder(std::vector<std::string> wrapper, const std::vector<std::string>& arguments);
 
 /// Empty when there is no such file.
 std::string readFile(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -77,6 +78,34 @@ inline int hqStrncmpi(std::string_view a, std::string_view b, size_t length) {
 /// Folds one more byte, or text, into a hash that starts at 0.
 uint32_t hq_hash_byte(uint32_t hash, unsigned char byte);
 uint32_t hq_hash_string(uint32_t hash, std::string_view text);
+
+// Files.
+
+/// Writes a file whole or not at all. The text goes to a temporary file beside the target, which `commit` flushes and
+/// renames over it; until then, and after any failure, the target is as it was. A target that exists and is no regular
+/// file, such as a terminal or a device, is written in place. A failure gives false and leaves the reason in errno.
+class HqFileWriter {
+ public:
+  HqFileWriter() = default;
+  HqFileWriter(const HqFileWriter&) = delete;
+  HqFileWriter& operator=(const HqFileWriter&) = delete;
+  /// Removes the temporary file unless it was committed.
+  ~HqFileWriter() { discard(); }
+
+  /// Creates the temporary file. A target that exists must be writable, as it would be to be opened for writing.
+  bool open(const std::string& path);
+  bool isOpen() const { return file_ != nullptr; }
+  bool write(std::string_view text);
+  /// Puts all that was written in place of the target, and closes.
+  bool commit();
+  /// Closes and removes the temporary file.
+  void discard();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string target_;
+  std::string temporary_;  ///< empty when the target is written in place
+};
 
 // Numbers.
 

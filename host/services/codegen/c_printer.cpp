@@ -1,11 +1,11 @@
 // Prints a module as a C header and source.
 
+#include <numerion/hq.h>
 #include <numerion/ny.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "host/services/codegen/tree.h"
 
@@ -108,10 +108,8 @@ void cg_c_emit_module(const cg_scope* module, const std::string& folder) {
 }
 
 void cgWriteFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path);
-  file << text;
-  file.close();
-  if (!file) {
+  HqFileWriter file;
+  if (!file.open(path) || !file.write(text) || !file.commit()) {
     const std::string reason = std::strerror(errno);
     nyErrMsgTxt("Cannot write " + path + ": " + reason + ".");
   }

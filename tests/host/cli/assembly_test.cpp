@@ -38,6 +38,15 @@ TEST(AssemblyCommand, OutlinesADocumentAndWritesItBackByteForByte) {
 )");
 }
 
+TEST(AssemblyCommand, WritesADocumentBackOverItself) {
+  const TemporaryFolder folder;
+  const std::string document = folder.write("document.xml", readFile(kExample));
+  const Outcome outcome = runTorvane({"assembly", document, "--out", document});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, runTorvane({"assembly", kExample}).out);
+  EXPECT_EQ(readFile(document), readFile(kExample));
+}
+
 TEST(AssemblyCommand, WritesTheOutlineAsItIsMade) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "The sanitizer's shadow memory counts against the limit.";
@@ -57,8 +66,8 @@ TEST(AssemblyCommand, WritesTheOutlineAsItIsMade) {
   const TemporaryFolder folder;
 
   // 64 MB of data could hold half the outline at most.
-  const Outcome outcome = runProgram({"sh", "-c", R"(ulimit -d 65536 && exec "$0" assembly "$1" > /dev/null)",
-                                      torvanePath(), folder.write("long.xml", document)});
+  const Outcome outcome = runTorvaneUnder({"sh", "-c", R"(ulimit -d 65536 && exec "$0" "$@" > /dev/null)"},
+                                          {"assembly", folder.write("long.xml", document)});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
 }

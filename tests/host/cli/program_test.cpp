@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -72,6 +74,127 @@ TEST_F(Program, AFailedWriteIsAnError) {
       const Outcome outcome = run("simulate", pendulum(), {option, path});
       EXPECT_EQ(outcome.status, 1) << option << ' ' << path;
       EXPECT_THAT(outcome.err, HasSubstr(path + ": cannot be written"));
+    }
+  }
+}
+
+TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
+  const std::string text = pendulum().text();
+  const std::string model = folder.write("model.json", text);
+  const std::string link = folder.path("link.json");
+  std::filesystem::create_symlink(model, link);
+  const std::string view = folder.path("view");
+  const struct {
+    Texts arguments;
+    const char* says;
+  } cases[] = {
+      {{"simulate", model, "--out", model}, "--out would overwrite the file being read"},
+      {{"simulate", link, "--viewer", folder.path("./model.json")}, "--viewer would overwrite the file being read"},
+      {{"check", model, "--viewer", link}, "--viewer would overwrite the file being read"},
+      {{"simulate", model, "--out", view, "--viewer", folder.path(".") + "/view"}, "would write the same file"},
+  };
+  for (const auto& [arguments, says] : cases) {
+    SCOPED_TRACE(arguments.back());
+    const Outcome outcome = runTorvane(arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr(says));
+    EXPECT_EQ(readFile(model), text);
+    EXPECT_FALSE(std::filesystem::exists(view));
+  }
+}
+
+/// As on a disk that is all but full: a write that takes a file past a kilobyte or two fails with EFBIG, as it would
+/// with ENOSPC, once the signal that would end the program is ignored.
+Outcome runOnAFullDisk(const Texts& arguments) {
+  return runTorvaneUnder({"sh", "-c", R"(trap '' XFSZ; ulimit -f 2; exec "$0" "$@")"}, arguments);
+}
+
+TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
+  const std::string model = folder.write("model.json", pendulum().solver(R"("stop": 20)").text());
+  const std::string rows = folder.write("rows.csv", "old rows");
+  const std::string view = folder.write("view", "old view");
+  const std::string document = folder.write("copy.xml", "old document");
+  for (const Texts& arguments :
+       {Texts{"simulate", model, "--out", rows, "--viewer", view},
+        Texts{"assembly", TORVANE_SOURCE_DIR "/examples/crank_assembly.xml", "--out", document}}) {
+    SCOPED_TRACE(arguments.front());
+    const Outcome outcome = runOnAFullDisk(arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, testing::AnyOf(HasSubstr("cannot be written"), HasSubstr("Cannot write")));
+  }
+  EXPECT_EQ(readFile(rows), "old rows");
+  EXPECT_EQ(readFile(view), "old view");
+  EXPECT_EQ(readFile(document), "old document");
+
+  // Generated files that fit are replaced whole, and the others stay as they were.
+  const TemporaryFolder whole;
+  ASSERT_EQ(runTorvane({"codegen", model, "--out", whole.path()}).status, 0);
+  std::filesystem::create_directory(folder.path("code"));
+  for (const auto& file : std::filesystem::directory_iterator(whole.path())) {
+    folder.write("code/" + file.path().filename().string(), "old code");
+  }
+  EXPECT_EQ(runOnAFullDisk({"codegen", model, "--out", folder.path("code")}).status, 1);
+  std::size_t kept = 0;
+  for (const auto& file : std::filesystem::directory_iterator(whole.path())) {
+    const std::string written = readFile(folder.path("code/" + file.path().filename().string()));
+    kept += written == "old code" ? 1 : 0;
+    EXPECT_THAT(written, testing::AnyOf("old code", readFile(file.path()))) << file.path().filename();
+  }
+  EXPECT_GT(kept, 0U);
+
+  // Nothing is left behind.
+  const auto count = [](const std::string& path) {
+    return std::distance(std::filesystem::directory_iterator(path), std::filesystem::directory_iterator());
+  };
+  EXPECT_EQ(count(folder.path()), 5);
+  EXPECT_EQ(count(folder.path("code")), count(whole.path()));
+}
+
+TEST_F(Program, AnInterruptedRunKeepsItsRows) {
+  const std::string model =
+      folder.write("model.json", pendulum().solver(R"("stop": 1e9, "output_step": 1, "max_step": 1e-3)").text());
+  // After two seconds `timeout` asks the program to stop, twice: once itself and once as one of its group.
+  const Outcome outcome =
+      runTorvaneUnder({"timeout", "--preserve-status", "2"}, {"simulate", model, "--out", folder.path("rows.csv")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("The run was interrupted at t = "));
+  const Table rows = Table::fromCsv(readFile(folder.path("rows.csv")));
+  EXPECT_GT(rows.size(), 1U);
+  EXPECT_EQ(rows.last("time"), static_cast<double>(rows.size() - 1));
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+TEST_F(Program, AFailedStepLeavesNoFrameInTheViewerFile) {
+  // The arm's motion turns into sqrt(-1) at t = 1 in its angle, or in its acceleration alone.
+  const std::string arm = readFile(TORVANE_SOURCE_DIR "/examples/arm_inverse_dynamics.json");
+  const std::string raise = R"("Signal": ["0.5 * t", 0.5, 0])";
+  const std::string bad = "sqrt(t < 1 ? 1 : -1) - 1";
+  for (const std::string& signal :
+       {R"("Signal": ["0.5 * t + )" + bad + R"(", 0.5, 0])", R"("Signal": ["0.5 * t", 0.5, ")" + bad + R"("])"}) {
+    SCOPED_TRACE(signal);
+    const Outcome outcome = runTorvane({"simulate", folder.write("arm.json", replaced(arm, raise, signal)), "--out",
+                                        folder.path("rows.csv"), "--viewer", folder.path("view")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("not finite at t = 1."));
+
+    std::vector<nlohmann::json> records;
+    std::istringstream lines(readFile(folder.path("view")));
+    for (std::string line; std::getline(lines, line);) {
+      records.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back()["command"], "stopsimulation");
+    const auto frame = std::ranges::find(records.rbegin(), records.rend(), "animation",
+                                         [](const nlohmann::json& record) { return record["command"]; });
+    ASSERT_NE(frame, records.rend());
+    EXPECT_EQ((*frame)["time"].get<double>(), Table::fromCsv(readFile(folder.path("rows.csv"))).last("time"));
+    for (const nlohmann::json& body : (*frame)["Bodies"]) {
+      for (const char* property : {"Pos", "Rot"}) {
+        EXPECT_TRUE(std::ranges::all_of(body[property], &nlohmann::json::is_number)) << body[property];
+      }
     }
   }
 }

@@ -5,6 +5,11 @@
 #include <numerion/switches.h>
 
 #include <array>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -50,6 +55,47 @@ TEST(Utilities, CompareWithoutCaseAndHashInPieces) {
   EXPECT_EQ(hqStrncmpi("MILLIMETER", "mi", 2), 0);
   EXPECT_EQ(hq_hash_string(hq_hash_string(0, "model/"), "Ground"), hq_hash_string(0, "model/Ground"));
   EXPECT_NE(hq_hash_string(0, "ab"), hq_hash_string(0, "ba"));
+}
+
+std::string contentOf(const std::filesystem::path& path) {
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+TEST(Files, ReplaceTheTargetWholeOnlyOnCommitAndKeepItsModeAndLinks) {
+  std::string pattern = std::filesystem::temp_directory_path() / "torvane-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern.data());
+  const std::filesystem::path target = folder / "target";
+  const std::filesystem::path link = folder / "link";
+  std::ofstream(target) << "old";
+  std::filesystem::permissions(target, std::filesystem::perms(0640));
+  std::filesystem::create_symlink(target, link);
+  const auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+  };
+
+  HqFileWriter discarded;
+  ASSERT_TRUE(discarded.open(link) && discarded.write("new"));
+  discarded.discard();
+  EXPECT_EQ(contentOf(target), "old");
+  EXPECT_EQ(entries(), 2);
+
+  HqFileWriter committed;
+  ASSERT_TRUE(committed.open(link) && committed.write("new"));
+  EXPECT_EQ(contentOf(target), "old");
+  EXPECT_TRUE(committed.commit());
+  EXPECT_EQ(contentOf(target), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(entries(), 2);
+
+  // A device is written in place, and says when it is full.
+  HqFileWriter full;
+  ASSERT_TRUE(full.open("/dev/full") && full.write("text"));
+  EXPECT_FALSE(full.commit());
+  EXPECT_EQ(errno, ENOSPC);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Interpreter, TrapsEveryFailureAndLeavesTheOutputsAlone) {

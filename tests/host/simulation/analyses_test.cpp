@@ -44,6 +44,17 @@ TEST(Linearize, PutsEachMachinesRowsAndColumnsInFileOrderWithTheLoopOpen) {
   expectRows(linear.d, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0.5, 0, 0, 0, 0}, {0, 0, 0, 1, 0}});
 }
 
+TEST(Linearize, RefusesMatricesThatAreNotFiniteAndNamesTheSetting) {
+  // A step of 0 divides 0 by 0; one of 1e300 turns the pendulum by more than any sine can tell.
+  for (const char* size : {"0", "1e300"}) {
+    SCOPED_TRACE(size);
+    const Diagram diagram =
+        pendulum().environment(std::string(R"("StatePerturbationType": "Fixed", "PerturbationSize": )") + size);
+    EXPECT_THAT(failureOf([&] { host::linearize(*diagram.load()); }),
+                testing::AllOf(HasSubstr("not finite"), HasSubstr(R"("PerturbationSize")"), HasSubstr("m/Machine")));
+  }
+}
+
 const std::string kTrimming = R"("AnalysisType": "Trimming")";
 
 double trimmed(Diagram diagram, const std::string& column) {

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   Mechanism* m = rt_get_mechanism_k();
   real_t input[7];
   char message[24];
+  if (argc != 8) return 2;
   for (int i = 0; i < 7; ++i) input[i] = strtod(argv[i + 1], 0);
   if (m->mapRuntimeData(m, input, message, sizeof message)) return !printf("%s", message);
   for (int i = 0; i < m->nruntimeData; ++i) printf("%.17g ", m->runtimeData[i]);

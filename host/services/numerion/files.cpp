@@ -1,0 +1,104 @@
+#include <numerion/hq.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+/// The mode of a file that opening it for writing creates.
+mode_t modeOfNewFile() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool HqFileWriter::open(const std::string& path) {
+  discard();
+  struct stat status{};
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (exists && !S_ISREG(status.st_mode)) {
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+  }
+  if (exists && access(path.c_str(), W_OK) != 0) {
+    return false;
+  }
+
+  // Beside the file that a link names, so that the link stays a link.
+  std::error_code failure;
+  const std::filesystem::path target = exists ? std::filesystem::canonical(path, failure) : std::filesystem::path(path);
+  if (failure) {
+    errno = failure.value();
+    return false;
+  }
+  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) {
+    return false;
+  }
+  target_ = target.string();
+  temporary_ = temporary;
+  // The mode that opening the target for writing would have given or kept.
+  std::FILE* file =
+      fchmod(descriptor, exists ? status.st_mode & 07777 : modeOfNewFile()) == 0 ? fdopen(descriptor, "w") : nullptr;
+  if (file == nullptr) {
+    const int reason = errno;
+    close(descriptor);
+    discard();
+    errno = reason;
+    return false;
+  }
+  file_ = file;
+  return true;
+}
+
+bool HqFileWriter::write(std::string_view text) {
+  if (file_ == nullptr) {
+    errno = EBADF;
+    return false;
+  }
+  return std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+}
+
+bool HqFileWriter::commit() {
+  if (file_ == nullptr) {
+    errno = EBADF;
+    return false;
+  }
+  // A full disk may tell only when the buffer is flushed, or when the data is to reach the disk.
+  std::FILE* file = std::exchange(file_, nullptr);
+  bool written = std::fflush(file) == 0 && std::ferror(file) == 0 && (temporary_.empty() || fsync(fileno(file)) == 0);
+  int reason = errno;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
+  if (written && !temporary_.empty()) {
+    written = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    reason = errno;
+    if (written) {
+      temporary_.clear();
+    }
+  }
+  discard();
+  errno = reason;
+  return written;
+}
+
+void HqFileWriter::discard() {
+  if (std::FILE* file = std::exchange(file_, nullptr)) {
+    std::fclose(file);
+  }
+  if (!temporary_.empty()) {
+    std::remove(temporary_.c_str());
+    temporary_.clear();
+  }
+  target_.clear();
+}
