@@ -202,15 +202,16 @@ TEST_P(HardMechanism, ABricardLinkageMovesFreely) {
 struct CrankCase {
   int cranks;
   double length, spacing;
-  bool twoCouplers;    ///< one coupler over cranks 0 and 1 and another over 1 and 2, or one over all tips
-  double angle, rate;  ///< of the cranks at the start, from upright
-  double tolerance;    ///< of the integrator and of the constraint solver
+  bool twoCouplers;          ///< one coupler over cranks 0 and 1 and another over 1 and 2, or one over all tips
+  double angle, rate;        ///< of the cranks at the start, from upright
+  double tolerance;          ///< of the integrator and of the constraint solver
+  bool assemblyToo = false;  ///< the assembly tolerances are `tolerance` as well
 };
 
 std::ostream& operator<<(std::ostream& out, const CrankCase& c) {
   return out << c.cranks << " cranks of " << c.length << " m, " << c.spacing << " m apart"
              << (c.twoCouplers ? ", two couplers" : "") << ", from " << c.angle << " rad at " << c.rate
-             << " rad/s, tolerance " << c.tolerance;
+             << " rad/s, tolerance " << c.tolerance << (c.assemblyToo ? " in assembly too" : "");
 }
 
 /// Equal cranks of 1 kg stand on the ground line, the sensor "Turn<i>" on each hinge, and couplers of 1 kg join their
@@ -250,16 +251,22 @@ TEST_P(HardMechanism, ParallelCranksPassEveryDeadCentre) {
       {4, 0.5, 0.3, false, 0, -8, 1e-8},
       {5, 1, 2, false, 0.7, 6, 1e-10},
       {3, 1, 1.5, true, 0, -1, 1e-10},
+      // The rows kept upright lose two ranks at the dead centre, the loop only one: they must be chosen again.
+      {3, 1, 1, false, 0.7, -1, 1e-6},
+      {5, 1, 2, false, 0.7, 6, 1e-10, true},
   };
   for (const CrankCase& c : cases) {
     for (const char* dimensions : {"2D Only", "3D Only"}) {
       SCOPED_TRACE(::testing::PrintToString(c) + ", " + dimensions);
       Diagram diagram = parallelCranks(c);
       const std::string tolerance = json(c.tolerance);
+      const std::string assembly = c.assemblyToo ? R"(, "LinearAssemblyTolerance": )" + tolerance +
+                                                       R"(, "AngularAssemblyTolerance": )" + tolerance
+                                                 : "";
       diagram
           .environment(R"("UseRobustSingularityHandling": true, "ConstraintSolverType": ")" + GetParam() +
                        R"(", "Dimensionality": ")" + dimensions + R"(", "ConstraintRelTolerance": )" + tolerance +
-                       R"(, "ConstraintAbsTolerance": )" + tolerance)
+                       R"(, "ConstraintAbsTolerance": )" + tolerance + assembly)
           .solver(R"("stop": 10, "output_step": 0.005, "rel_tol": )" + tolerance + R"(, "abs_tol": )" + tolerance)
           .start("Start", "Hinge0", "R1", 0, c.rate);
       const Table table = simulate(diagram);

@@ -67,13 +67,6 @@ class RowsInUseScope {
   const Mechanism& mechanism_;
 };
 
-/// |R(place, place)| of the pivoted QR of a transposed Jacobian of the active rows: how far the row that pivoting
-/// takes at `place` lies from the span of those it took before. 0 when fewer rows are independent.
-double pivotAt(const Mechanism& mechanism, double* matrix, int height, int columns, int place) {
-  if (factorForRank(mechanism, height, columns, matrix) <= place) return 0;
-  return std::abs(matrix[place * (height + 1)]);
-}
-
 /// Drops the active rows for which keep(row, its number among them) is false.
 template <class Keep>
 void filterActiveRows(Mechanism& mechanism, Keep keep) {
@@ -134,19 +127,21 @@ int collapsedSelection(Mechanism& mechanism) {
   forEachRow(mechanism, Rows::Active, [&](const Constraint&, const ConstraintRow& row) { baseRows += isBaseRow(row); });
   if (baseRows == 0 || countRows(mechanism, Rows::Active) == countRows(mechanism, Rows::InUse)) return 0;
 
-  // The chosen rows' last pivot against the pivot at the same place of a fresh choice among all the rows in use. While
-  // the loop keeps its rows' roles the two stay close; greedy pivoting may even rank the fresh choice lower. The
-  // threshold is a half because a kinematic solve follows the drivers a whole output step on the active rows alone,
-  // and its reach shrinks with their last pivot: a Bennett linkage (sides 1 and 0.61, twists 50 and 28 degrees)
-  // whose crank is driven 0.03 rad a step comes apart if the choice is renewed only below a tenth, and holds at
-  // 0.06 rad a step with a half. Forward dynamics, with its short steps, opens that loop only below 3e-3.
+  // The chosen rows' pivots against those at the same places of a fresh choice among all the rows in use. While the
+  // loop keeps its rows' roles the two stay close; greedy pivoting may even rank the fresh choice lower. Every place is
+  // compared, not only the last: at the dead centre of parallel cranks the loop itself loses a rank, so the last pivot
+  // of any choice vanishes alike, while the chosen rows can lose a rank more than the loop does, and with it the row
+  // that holds a crank. The threshold is a half because a kinematic solve follows the drivers a whole output step on
+  // the active rows alone, and its reach shrinks with their last pivot: a Bennett linkage (sides 1 and 0.61, twists 50
+  // and 28 degrees) whose crank is driven 0.03 rad a step comes apart if the choice is renewed only below a tenth, and
+  // holds at 0.06 rad a step with a half. Forward dynamics, with its short steps, opens that loop only below 3e-3.
   constexpr double kCollapse = 0.5;
   mechanism.methods->setVelocityConstraintMethod(mechanism);
   KinematicData& work = *mechanism.kdata;
   const int height = numberFreeVelocities(mechanism);
   double* inUse = work.normalMatrix.data();
   double* chosen = work.rowLoads.data();  // free once the Jacobian is built
-  double fresh = 0;
+  int freshRank = 0;
   {
     const RowsInUseScope scope(mechanism);
     mechanism.methods->transposeJacobianMethod(mechanism, inUse);
@@ -167,9 +162,17 @@ int collapsedSelection(Mechanism& mechanism) {
         std::copy_n(source, height, inUse + inUseBase++ * height);
       }
     }
-    fresh = pivotAt(mechanism, inUse, height, inUseBase, baseRows - 1);
+    freshRank = std::min(factorForRank(mechanism, height, inUseBase, inUse), baseRows);
   }
-  return fresh > 0 && pivotAt(mechanism, chosen, height, baseRows, baseRows - 1) < kCollapse * fresh ? baseRows : 0;
+  const int chosenRank = factorForRank(mechanism, height, baseRows, chosen);
+  // |R(place, place)|: how far the row that pivoting takes at `place` lies from the span of those it took before.
+  const auto pivot = [&](const double* matrix, int rank, int place) {
+    return place < rank ? std::abs(matrix[place * (height + 1)]) : 0.0;
+  };
+  for (int place = 0; place < freshRank; ++place) {
+    if (pivot(chosen, chosenRank, place) < kCollapse * pivot(inUse, freshRank, place)) return baseRows;
+  }
+  return 0;
 }
 
 const Constraint* addDriverRows(Mechanism& mechanism) {
