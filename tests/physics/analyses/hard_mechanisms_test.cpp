@@ -353,6 +353,8 @@ TEST_P(HardMechanism, FourBarsThatDifferInScaleMoveAlike) {
     }
     EXPECT_LT(twins, 1e-6);
     EXPECT_LT(gap, 1e-9);
+  }
+}
 
 struct ChangePointCase {
   double ground, crank, coupler, rocker;  ///< crank + coupler = ground + rocker
@@ -398,9 +400,7 @@ TEST_P(HardMechanism, AChangePointFourBarTurnsThroughItsFoldedPose) {
       folds += after[0] > 0 && (before[1] < 0) != (after[1] < 0);
     }
     EXPECT_GE(folds, 5);
-    // The velocity projections of the other two solvers do not weigh the velocities by the masses, and take a few
-    // thousandths of the energy on the way through the folded pose.
-    EXPECT_LT(linkage.energyDrift(table), GetParam() == "Stabilizing" ? 1e-4 : 0.1);
+    EXPECT_LT(linkage.energyDrift(table), 1e-4 * linkage.energy(table, 0));
   }
 }
 

@@ -1,8 +1,5 @@
 #include "dynacore/dynacore_common/solver/rows/multipliers.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "dynacore/dynacore_common/numerics/factorizations.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
 #include "dynacore/dynacore_common/solver/rows/jacobians.h"
@@ -45,39 +42,6 @@ bool refactorFor(Mechanism& mechanism, Rows rows, Factor factor) {
   if (factor == Factor::Cholesky) return choleskyFactor(matrix, n);
   qrFactorMassNormalMatrix(work, n);
   return true;
-}
-
-/// Whether robust singularity handling trusts pivot k of the pivoted QR of J M⁻¹ Jᵀ: beside each earlier pivot that its
-/// column couples to, it must reach `floor` times that pivot, or else the coupling itself. Where a row is losing its
-/// hold on the joints, as the row along the links of a four-bar that lies folded, its multiplier is a quotient of two
-/// vanishing numbers: on the constraints it stays finite and moves the machine less and less, but at the slightly
-/// inconsistent states inside a step it grows as the inverse square of the row's hold, and the steps shrink until they
-/// stop. The rows of another loop couple only through rounding, so a loop is judged by its own rows, however heavy the
-/// loops beside it.
-bool isTrustedPivot(const double* factor, int n, int k, double floor) {
-  const double* column = factor + k * n;
-  const double pivot = std::abs(column[k]);
-  for (int j = 0; j < k; ++j) {
-    if (!(pivot > std::min(floor * std::abs(factor[j * (n + 1)]), std::abs(column[j])))) return false;
-  }
-  return true;
-}
-
-/// The multipliers from the QR in `massNormalMatrix` over the trusted pivots of the numerical rank; the others are 0.
-void solveOverTrustedPivots(KinematicData& work, int n, double floor) {
-  const double* factor = work.massNormalMatrix.data();
-  double* multipliers = work.rowMultipliers.data();
-  double* solved = work.qrWork.data();
-  const int rank = rankFromR(factor, n, n);
-  applyHouseholderForward(n, rank, factor, work.massTau.data(), multipliers);
-  for (int k = n - 1; k >= 0; --k) {
-    solved[k] = 0;
-    if (k >= rank || !isTrustedPivot(factor, n, k, floor)) continue;
-    double rest = multipliers[k];
-    for (int j = k + 1; j < rank; ++j) rest -= factor[k + j * n] * solved[j];
-    solved[k] = rest / factor[k * (n + 1)];
-  }
-  for (int place = 0; place < n; ++place) multipliers[work.massPivots[place]] = solved[place];
 }
 
 /// Replaces the n errors in `rowMultipliers` by their multipliers. A dependent row's is 0.
@@ -145,12 +109,7 @@ void lagrange(Mechanism& mechanism) {
     buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
     qrFactorMassNormalMatrix(work, n);
   }
-  // The bar for a pivot is the one at which robust handling stopped trusting the Cholesky factor.
-  if (!work.massMatrixFactored && settings.detectSingularities) {
-    solveOverTrustedPivots(work, n, settings.sqrtEps);
-  } else {
-    solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQr);
-  }
+  solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQr);
   reconstructForce<Dim>(mechanism, work.rowMultipliers.data());
 }
 
