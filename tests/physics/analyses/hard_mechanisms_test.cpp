@@ -37,8 +37,10 @@ Linkage doubleParallelogram() {
 class HardMechanism : public ::testing::TestWithParam<std::string> {
  protected:
   /// Runs for ten seconds, the first link starting at this rate.
-  static Table run(Linkage& linkage, double startRate) {
-    linkage.environment(R"("UseRobustSingularityHandling": true, "ConstraintSolverType": ")" + GetParam() + '"')
+  static Table run(Linkage& linkage, double startRate, bool robust = true) {
+    linkage
+        .environment(std::string(R"("UseRobustSingularityHandling": )") + (robust ? "true" : "false") +
+                     R"(, "ConstraintSolverType": ")" + GetParam() + '"')
         .solver(R"("stop": 10, "output_step": 0.05, "rel_tol": 1e-8, "abs_tol": 1e-8)")
         .start("Start", "A", "R1", 0, startRate);
     return simulate(linkage);
@@ -389,18 +391,20 @@ const ChangePointCase kChangePointFourBars[] = {
 // Each turn the links lie along the ground line, where the rows of the cut lose a rank for an instant.
 TEST_P(HardMechanism, AChangePointFourBarTurnsThroughItsFoldedPose) {
   for (const ChangePointCase& c : kChangePointFourBars) {
-    SCOPED_TRACE(c);
-    Linkage linkage = changePointFourBar(c);
-    linkage.environment(std::string(R"("Dimensionality": ")") + c.dimensions + '"');
-    const Table table = run(linkage, c.rate);
-    ASSERT_EQ(table.last("time"), 10);
-    int folds = 0;
-    for (std::size_t row = 1; row < table.size(); ++row) {
-      const Vec before = table.vec("At0.CoordPosition", row - 1), after = table.vec("At0.CoordPosition", row);
-      folds += after[0] > 0 && (before[1] < 0) != (after[1] < 0);
+    for (const bool robust : {true, false}) {
+      SCOPED_TRACE(::testing::PrintToString(c) + (robust ? ", robust" : ""));
+      Linkage linkage = changePointFourBar(c);
+      linkage.environment(std::string(R"("Dimensionality": ")") + c.dimensions + '"');
+      const Table table = run(linkage, c.rate, robust);
+      ASSERT_EQ(table.last("time"), 10);
+      int folds = 0;
+      for (std::size_t row = 1; row < table.size(); ++row) {
+        const Vec before = table.vec("At0.CoordPosition", row - 1), after = table.vec("At0.CoordPosition", row);
+        folds += after[0] > 0 && (before[1] < 0) != (after[1] < 0);
+      }
+      EXPECT_GE(folds, 5);
+      EXPECT_LT(linkage.energyDrift(table), 1e-4 * linkage.energy(table, 0));
     }
-    EXPECT_GE(folds, 5);
-    EXPECT_LT(linkage.energyDrift(table), 1e-4 * linkage.energy(table, 0));
   }
 }
 
