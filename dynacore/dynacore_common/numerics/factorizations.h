@@ -58,8 +58,13 @@ bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, 
 /// the rows that it is joined to through entries, directly or by way of others. `links` is scratch of n entries.
 void normalMatrixScales(const double* N, int n, double* scales, int* links);
 
+/// A pivot of a normal matrix of order n that does not exceed kNormalPivotFloor n times the scale of its rows is
+/// rounding: it says nothing about rank.
+inline constexpr double kNormalPivotFloor = 1e4 * kEpsilon;
+
 /// As `qrRankSolve` for a factored normal matrix of order n with the scales of `normalMatrixScales`, but each place k
-/// whose |R(k, k)| does not exceed 1e4 ε n times the scale of the row in that place is dropped, wherever it stands.
+/// whose |R(k, k)| does not exceed kNormalPivotFloor n times the scale of the row in that place is dropped, wherever
+/// it stands.
 bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales);
 
 /// The minimum-norm solution y (m entries) of Mᵀ y = b (n entries), with the m x n array M factored in A. `jpvt` is
@@ -76,5 +81,9 @@ double estimateConditionNumber(const double* U, double* z, int n, double anorm);
 
 /// Whether the matrix behind a Cholesky factor has a reciprocal condition number below `tolerance`. z is scratch.
 bool isIllConditioned(const double* factor, double* z, int n, double tolerance);
+
+/// Whether a pivot of the Cholesky factor of a normal matrix, squared, is rounding beside the scales that
+/// `normalMatrixScales` gave its rows.
+bool hasRoundingPivot(const double* factor, int n, const double* scales);
 
 }  // namespace dynacore

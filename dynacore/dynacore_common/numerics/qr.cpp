@@ -193,13 +193,12 @@ bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* 
   // A normal matrix squares the condition of J, and near a dead centre a row that vanishes leaves a pivot of its
   // square over a right-hand side that it can no longer explain: the margin of 1e4 roundings keeps that direction out
   // of the solve. With 1e2 some such pivots still slip through; with 1e6, rows that carry the motion are dropped.
-  constexpr double kFloor = 1e4 * kEpsilon;
   applyHouseholderForward(n, n, A, qraux, b);
   bool deficient = false;
   for (int j = n - 1; j >= 0; --j) {
     // The loops' pivots interleave, so one that is dropped may come before others that are kept.
     const double* column = A + j * n;
-    if (!(std::abs(column[j]) > kFloor * n * scales[jpvt[j]])) {
+    if (!(std::abs(column[j]) > kNormalPivotFloor * n * scales[jpvt[j]])) {
       b[j] = 0;
       deficient = true;
       continue;

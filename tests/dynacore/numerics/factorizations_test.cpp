@@ -163,6 +163,11 @@ TEST(Qr, JudgesEachPivotOfANormalMatrixAgainstItsOwnLoop) {
     } else {
       EXPECT_THAT(product(N, 5, x), Pointwise(DoubleNear(1e-6), b));
     }
+
+    // A Cholesky factor of the same matrix has that pivot at the rounding just as often.
+    Numbers factor(N);
+    ASSERT_TRUE(choleskyFactor(factor.data(), 5));
+    EXPECT_EQ(hasRoundingPivot(factor.data(), 5, scales.data()), c.dropped);
   }
 }
 

@@ -37,8 +37,10 @@ Linkage doubleParallelogram() {
 class HardMechanism : public ::testing::TestWithParam<std::string> {
  protected:
   /// Runs for ten seconds, the first link starting at this rate.
-  static Table run(Linkage& linkage, double startRate) {
-    linkage.environment(R"("UseRobustSingularityHandling": true, "ConstraintSolverType": ")" + GetParam() + '"')
+  static Table run(Linkage& linkage, double startRate, bool robust = true) {
+    linkage
+        .environment(std::string(R"("UseRobustSingularityHandling": )") + (robust ? "true" : "false") +
+                     R"(, "ConstraintSolverType": ")" + GetParam() + '"')
         .solver(R"("stop": 10, "output_step": 0.05, "rel_tol": 1e-8, "abs_tol": 1e-8)")
         .start("Start", "A", "R1", 0, startRate);
     return simulate(linkage);
@@ -353,6 +355,56 @@ TEST_P(HardMechanism, FourBarsThatDifferInScaleMoveAlike) {
     }
     EXPECT_LT(twins, 1e-6);
     EXPECT_LT(gap, 1e-9);
+  }
+}
+
+struct ChangePointCase {
+  double ground, crank, coupler, rocker;  ///< crank + coupler = ground + rocker
+  double rate;                            ///< of the crank at the start, from 2.5 rad
+  bool elbowUp;
+  const char* dimensions;
+};
+
+std::ostream& operator<<(std::ostream& out, const ChangePointCase& c) {
+  return out << c.ground << "/" << c.crank << "/" << c.coupler << "/" << c.rocker << " at " << c.rate << " rad/s, "
+             << (c.elbowUp ? "up" : "down") << ", " << c.dimensions;
+}
+
+/// The crank, cut at "C", starts at 2.5 rad. With the crank along the ground line all four links lie on it, and the
+/// loop could go on in either of its two mirror-image assemblies.
+Linkage changePointFourBar(const ChangePointCase& c) {
+  const Vec pin{c.crank * std::cos(2.5), c.crank * std::sin(2.5), 0};
+  const double dx = c.ground - pin[0], dy = -pin[1], span = std::hypot(dx, dy);
+  const double along = (c.coupler * c.coupler - c.rocker * c.rocker + span * span) / (2 * span);
+  const double across = (c.elbowUp ? 1 : -1) * std::sqrt(c.coupler * c.coupler - along * along);
+  const Vec joint{pin[0] + (along * dx - across * dy) / span, pin[1] + (along * dy + across * dx) / span, 0};
+  return {{{"A", {0, 0, 0}}, {"B", pin}, {"C", joint}, {"D", {c.ground, 0, 0}}}, "C"};
+}
+
+const ChangePointCase kChangePointFourBars[] = {
+    {0.8, 0.5, 1.2, 0.9, 9, true, "2D Only"},
+    {0.8, 0.5, 1.2, 0.9, 9, false, "3D Only"},
+    {1.0, 0.4, 1.1, 0.5, 12, true, "3D Only"},
+    {0.7, 0.3, 1.2, 0.8, 12, true, "2D Only"},
+};
+
+// Each turn the links lie along the ground line, where the rows of the cut lose a rank for an instant.
+TEST_P(HardMechanism, AChangePointFourBarTurnsThroughItsFoldedPose) {
+  for (const ChangePointCase& c : kChangePointFourBars) {
+    for (const bool robust : {true, false}) {
+      SCOPED_TRACE(::testing::PrintToString(c) + (robust ? ", robust" : ""));
+      Linkage linkage = changePointFourBar(c);
+      linkage.environment(std::string(R"("Dimensionality": ")") + c.dimensions + '"');
+      const Table table = run(linkage, c.rate, robust);
+      ASSERT_EQ(table.last("time"), 10);
+      int folds = 0;
+      for (std::size_t row = 1; row < table.size(); ++row) {
+        const Vec before = table.vec("At0.CoordPosition", row - 1), after = table.vec("At0.CoordPosition", row);
+        folds += after[0] > 0 && (before[1] < 0) != (after[1] < 0);
+      }
+      EXPECT_GE(folds, 5);
+      EXPECT_LT(linkage.energyDrift(table), 1e-4 * linkage.energy(table, 0));
+    }
   }
 }
 

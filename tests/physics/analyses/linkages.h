@@ -23,12 +23,12 @@ class Linkage : public Diagram {
   /// Link i, "Link<i>", runs from pin i to the next; the sensor "At<i>" follows its centre. The pin `cut` is cut.
   Linkage(const std::vector<Pin>& pins, const std::string& cut);
 
+  /// The kinetic and potential energy at a row of a run.
+  double energy(const Table& table, std::size_t row) const;
   /// The largest change of the kinetic and potential energy during a run.
   double energyDrift(const Table& table) const;
 
  private:
-  double energy(const Table& table, std::size_t row) const;
-
   std::vector<double> inertias_;
 };
 

@@ -95,12 +95,17 @@ void lagrange(Mechanism& mechanism) {
     return;
   }
 
-  // Cholesky is cheap, but with robust singularity handling only a well-conditioned factor is trusted.
+  // Cholesky is cheap, but with robust singularity handling only a well-conditioned factor is trusted. Without it, a
+  // factor with a pivot at the rounding of its loop is refused all the same, as the QR solve would drop that pivot:
+  // where the links of a four-bar lie folded along one line, dividing by it turns the multipliers into noise, the
+  // steps there shrink to nothing, and one that is accepted throws the machine's energy far off.
   setAccelerationConstraints<Dim>(mechanism);
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
+  if (!settings.detectSingularities) normalMatrixScales(matrix, n, work.massRowScales.data(), work.massPivots.data());
   work.massMatrixFactored =
       choleskyFactor(matrix, n) &&
-      !(settings.detectSingularities && isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps));
+      !(settings.detectSingularities ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
+                                     : hasRoundingPivot(matrix, n, work.massRowScales.data()));
 
   // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
   acceleration<Dim>(mechanism, false);
