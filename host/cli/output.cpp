@@ -22,10 +22,13 @@ std::string csvField(const std::string& text) {
   return inQuotes(doubled);
 }
 
-/// Where a path leads, with links, "." and ".." followed as far as it exists.
+/// Where a path leads, with links, "." and ".." followed as far as it exists, and a link to a file yet to be made
+/// followed to that file.
 std::filesystem::path placeOf(const std::string& path) {
+  const std::string followed = hqFollowLinks(path);
   std::error_code failure;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, failure).lexically_normal();
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(followed.empty() ? path : followed, failure).lexically_normal();
   const std::filesystem::path place = std::filesystem::weakly_canonical(absolute, failure);
   return failure ? absolute : place;
 }

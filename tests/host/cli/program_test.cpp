@@ -84,6 +84,8 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
   const std::string link = folder.path("link.json");
   std::filesystem::create_symlink(model, link);
   const std::string view = folder.path("view");
+  const std::string ahead = folder.path("ahead");
+  std::filesystem::create_symlink("view", ahead);
   const struct {
     Texts arguments;
     const char* says;
@@ -92,6 +94,7 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
       {{"simulate", link, "--viewer", folder.path("./model.json")}, "--viewer would overwrite the file being read"},
       {{"check", model, "--viewer", link}, "--viewer would overwrite the file being read"},
       {{"simulate", model, "--out", view, "--viewer", folder.path(".") + "/view"}, "would write the same file"},
+      {{"simulate", model, "--out", ahead, "--viewer", view}, "would write the same file"},
   };
   for (const auto& [arguments, says] : cases) {
     SCOPED_TRACE(arguments.back());
