@@ -104,8 +104,10 @@ int run(int argc, char** argv) {
 }  // namespace host
 
 int main(int argc, char** argv) {
-  // A reader that goes away is a failed write like any other.
+  // A reader that goes away, or a file that reaches its size limit, is a failed write like any other, so that the
+  // outputs' temporary files are removed and existing files stay as they were.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return host::run(argc, argv);
   } catch (const host::Error& error) {

@@ -107,9 +107,9 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
 }
 
 /// As on a disk that is all but full: a write that takes a file past a kilobyte or two fails with EFBIG, as it would
-/// with ENOSPC, once the signal that would end the program is ignored.
+/// with ENOSPC. The program itself must keep the signal that comes with it from ending the program.
 Outcome runOnAFullDisk(const Texts& arguments) {
-  return runTorvaneUnder({"sh", "-c", R"(trap '' XFSZ; ulimit -f 2; exec "$0" "$@")"}, arguments);
+  return runTorvaneUnder({"sh", "-c", R"(ulimit -f 2; exec "$0" "$@")"}, arguments);
 }
 
 TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
