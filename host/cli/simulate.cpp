@@ -15,13 +15,14 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void noteInterruption(int /*signal*/) { interrupted = 1; }
 
-/// From here on, an interruption or a request to stop ends the run as a failure does, so that what it has written is
-/// kept. A second interruption from the keyboard ends the program at once.
+/// From here on, an interruption, a request to stop or the loss of the terminal ends the run as a failure does, so
+/// that what it has written is kept. A second interruption from the keyboard ends the program at once.
 void catchInterruptions() {
   struct sigaction action{};
   action.sa_handler = noteInterruption;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
 }

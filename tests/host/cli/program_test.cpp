@@ -156,14 +156,20 @@ TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
 TEST_F(Program, AnInterruptedRunKeepsItsRows) {
   const std::string model =
       folder.write("model.json", pendulum().solver(R"("stop": 1e9, "output_step": 1, "max_step": 1e-3)").text());
-  // After two seconds `timeout` asks the program to stop, twice: once itself and once as one of its group.
-  const Outcome outcome =
-      runTorvaneUnder({"timeout", "--preserve-status", "2"}, {"simulate", model, "--out", folder.path("rows.csv")});
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.err, HasSubstr("The run was interrupted at t = "));
-  const Table rows = Table::fromCsv(readFile(folder.path("rows.csv")));
-  EXPECT_GT(rows.size(), 1U);
-  EXPECT_EQ(rows.last("time"), static_cast<double>(rows.size() - 1));
+  // After two seconds `timeout` sends the signal twice: once itself and once as one of its group. A hangup is the
+  // terminal going away.
+  for (const std::string signal : {"TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove(folder.path("rows.csv"));
+    const Outcome outcome = runTorvaneUnder({"timeout", "--preserve-status", "--signal", signal, "2"},
+                                            {"simulate", model, "--out", folder.path("rows.csv")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("The run was interrupted at t = "));
+    const Table rows = Table::fromCsv(readFile(folder.path("rows.csv")));
+    EXPECT_GT(rows.size(), 1U);
+    EXPECT_EQ(rows.last("time"), static_cast<double>(rows.size() - 1));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no temporary file is left";
+  }
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
