@@ -256,8 +256,9 @@ TEST_F(Program, TheViewerFileFollowsTheBodies) {
     std::istringstream lines(readFile(folder.path("view")));
     for (std::string line; std::getline(lines, line);) {
       const auto record = nlohmann::json::parse(line);
-      if (commands.empty() || commands.back() != record["command"]) {
-        commands.push_back(record["command"]);
+      const auto command = record["command"].get<std::string>();
+      if (commands.empty() || commands.back() != command) {
+        commands.push_back(command);
       }
       if (record["command"] == "animation") {
         frames.push_back(record);
