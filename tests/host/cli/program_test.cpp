@@ -95,6 +95,9 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
       {{"check", model, "--viewer", link}, "--viewer would overwrite the file being read"},
       {{"simulate", model, "--out", view, "--viewer", folder.path(".") + "/view"}, "would write the same file"},
       {{"simulate", model, "--out", ahead, "--viewer", view}, "would write the same file"},
+      {{"simulate", model, "--viewer", "/dev/stdout"}, "--viewer and standard output would write the same file"},
+      {{"assembly", TORVANE_SOURCE_DIR "/examples/crank_assembly.xml", "--out", "/dev/stdout"},
+       "--out and standard output would write the same file"},
   };
   for (const auto& [arguments, says] : cases) {
     SCOPED_TRACE(arguments.back());
