@@ -175,6 +175,16 @@ TEST_F(Program, AnInterruptedRunKeepsItsRows) {
   }
 }
 
+TEST_F(Program, ARunStartedToIgnoreAHangupGoesOnToItsEnd) {
+  // As under `nohup`: the terminal goes away half a second into a run of some seconds.
+  const std::string model =
+      folder.write("model.json", pendulum().solver(R"("stop": 1000, "output_step": 1, "max_step": 1e-3)").text());
+  const Outcome outcome = runTorvaneUnder({"sh", "-c", R"(trap '' HUP; "$0" "$@" & sleep 0.5; kill -HUP $!; wait $!)"},
+                                          {"simulate", model, "--out", folder.path("rows.csv")});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(Table::fromCsv(readFile(folder.path("rows.csv"))).last("time"), 1000);
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   return text.replace(text.find(from), from.size(), to);
 }
