@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
@@ -63,7 +64,7 @@ void addOption(CLI::App& parser, const char* flag, const Argument& argument, std
 }
 
 /// Before anything is written: an output may not replace the file being read, nor share its file with another, standard
-/// output among them.
+/// output and standard error among them.
 void refuseSharedFiles(const Command& command, const Arguments& arguments) {
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {{"--out", &arguments.out},
                                                                                {"--viewer", &arguments.viewer}};
@@ -75,8 +76,12 @@ void refuseSharedFiles(const Command& command, const Arguments& arguments) {
         throw Error(**path + ": " + option + " would overwrite the file being read");
       }
     }
-    if (printsResults && isStandardOutput(**path)) {
+    // The file would take the place of the one that the stream writes, and what the stream says after would be lost.
+    if (printsResults && writesStream(**path, STDOUT_FILENO)) {
       throw Error(**path + ": " + option + " and standard output would write the same file");
+    }
+    if (writesStream(**path, STDERR_FILENO)) {
+      throw Error(**path + ": " + option + " and standard error would write the same file");
     }
   }
   if (arguments.out && arguments.viewer && sameFile(*arguments.out, *arguments.viewer)) {

@@ -94,11 +94,10 @@ bool sameFile(const std::string& path, const std::string& other) {
   return exists ? shareAFile(one, two) : placeOf(path) == placeOf(other);
 }
 
-bool isStandardOutput(const std::string& path) {
+bool writesStream(const std::string& path, int descriptor) {
   struct stat file{};
-  struct stat standardOutput{};
-  return ::stat(path.c_str(), &file) == 0 && fstat(STDOUT_FILENO, &standardOutput) == 0 &&
-         shareAFile(file, standardOutput);
+  struct stat stream{};
+  return ::stat(path.c_str(), &file) == 0 && fstat(descriptor, &stream) == 0 && shareAFile(file, stream);
 }
 
 CsvWriter::CsvWriter(Output& output, std::span<const std::string> header) : output_(output) {

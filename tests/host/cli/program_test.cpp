@@ -98,6 +98,7 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
       {{"simulate", model, "--viewer", "/dev/stdout"}, "--viewer and standard output would write the same file"},
       {{"assembly", TORVANE_SOURCE_DIR "/examples/crank_assembly.xml", "--out", "/dev/stdout"},
        "--out and standard output would write the same file"},
+      {{"simulate", model, "--out", "/dev/stderr"}, "--out and standard error would write the same file"},
   };
   for (const auto& [arguments, says] : cases) {
     SCOPED_TRACE(arguments.back());
