@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
@@ -28,6 +29,8 @@ struct Command {
   Argument viewer;
   /// The input is read whole before anything is written, so `--out` may name it.
   bool rewritesInPlace = false;
+  /// `--out` takes the place of standard output, which then carries nothing.
+  bool outReplacesStandardOutput = false;
 };
 
 constexpr Argument kViewer{"FILE", "Record the viewer's commands, one JSON object a line"};
@@ -37,7 +40,8 @@ constexpr Command kCommands[] = {
      .help = "Run a model and write its sensors as CSV",
      .run = simulateCommand,
      .out = {"FILE", "Write here instead of to standard output"},
-     .viewer = kViewer},
+     .viewer = kViewer,
+     .outReplacesStandardOutput = true},
     {.name = "check", .help = "Compile a model and describe its machines", .run = checkCommand, .viewer = kViewer},
     {.name = "linearize", .help = "Print the state-space matrices at the start time as JSON", .run = linearizeCommand},
     {.name = "trim", .help = "Find an equilibrium and print the sensors there as CSV", .run = trimCommand},
@@ -59,14 +63,25 @@ void addOption(CLI::App& parser, const char* flag, const Argument& argument, std
   }
 }
 
-/// Before anything is written: an output may not replace the file being read, nor share its file with another.
+/// Before anything is written: an output may not replace the file being read, nor share its file with another, standard
+/// output and standard error among them.
 void refuseSharedFiles(const Command& command, const Arguments& arguments) {
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {{"--out", &arguments.out},
                                                                                {"--viewer", &arguments.viewer}};
+  const bool printsResults = !(command.outReplacesStandardOutput && arguments.out);
   for (const auto& [option, path] : outputs) {
-    if (path == &arguments.out && command.rewritesInPlace) continue;
-    if (*path && sameFile(**path, arguments.input)) {
-      throw Error(**path + ": " + option + " would overwrite the file being read");
+    if (!*path) continue;
+    if (path != &arguments.out || !command.rewritesInPlace) {
+      if (sameFile(**path, arguments.input)) {
+        throw Error(**path + ": " + option + " would overwrite the file being read");
+      }
+    }
+    // The file would take the place of the one that the stream writes, and what the stream says after would be lost.
+    if (printsResults && writesStream(**path, STDOUT_FILENO)) {
+      throw Error(**path + ": " + option + " and standard output would write the same file");
+    }
+    if (writesStream(**path, STDERR_FILENO)) {
+      throw Error(**path + ": " + option + " and standard error would write the same file");
     }
   }
   if (arguments.out && arguments.viewer && sameFile(*arguments.out, *arguments.viewer)) {
@@ -104,8 +119,10 @@ int run(int argc, char** argv) {
 }  // namespace host
 
 int main(int argc, char** argv) {
-  // A reader that goes away is a failed write like any other.
+  // A reader that goes away, or a file that reaches its size limit, is a failed write like any other, so that the
+  // outputs' temporary files are removed and existing files stay as they were.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return host::run(argc, argv);
   } catch (const host::Error& error) {

@@ -1,5 +1,8 @@
 #include "host/cli/output.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,16 +25,25 @@ std::string csvField(const std::string& text) {
   return inQuotes(doubled);
 }
 
-/// Where a path leads, with links, "." and ".." followed as far as it exists.
+/// Where a path leads, with links, "." and ".." followed as far as it exists, and a link to a file yet to be made
+/// followed to that file.
 std::filesystem::path placeOf(const std::string& path) {
+  const std::string followed = hqFollowLinks(path);
   std::error_code failure;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, failure).lexically_normal();
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(followed.empty() ? path : followed, failure).lexically_normal();
   const std::filesystem::path place = std::filesystem::weakly_canonical(absolute, failure);
   return failure ? absolute : place;
 }
 
 /// Once one output cannot be written, as on a full disk, no other output of the command takes a file's place either.
 bool someOutputFailed = false;
+
+/// Writes to a device such as a terminal or the null device do not take one another's place; those to a file or to a
+/// pipe do.
+bool shareAFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino && !S_ISCHR(one.st_mode);
+}
 
 }  // namespace
 
@@ -73,12 +85,19 @@ void Output::fail() {
 }
 
 bool sameFile(const std::string& path, const std::string& other) {
-  std::error_code failure;
-  const bool exists = std::filesystem::exists(path, failure);
-  if (exists != std::filesystem::exists(other, failure)) {
+  struct stat one{};
+  struct stat two{};
+  const bool exists = ::stat(path.c_str(), &one) == 0;
+  if (exists != (::stat(other.c_str(), &two) == 0)) {
     return false;
   }
-  return exists ? std::filesystem::equivalent(path, other, failure) : placeOf(path) == placeOf(other);
+  return exists ? shareAFile(one, two) : placeOf(path) == placeOf(other);
+}
+
+bool writesStream(const std::string& path, int descriptor) {
+  struct stat file{};
+  struct stat stream{};
+  return ::stat(path.c_str(), &file) == 0 && fstat(descriptor, &stream) == 0 && shareAFile(file, stream);
 }
 
 CsvWriter::CsvWriter(Output& output, std::span<const std::string> header) : output_(output) {

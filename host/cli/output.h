@@ -32,8 +32,11 @@ class Output {
   std::optional<std::string> failure_;  ///< the message of the first failure
 };
 
-/// Whether two paths name one file: the same file where they exist, the same place where neither does.
+/// Whether two paths name one file: the same file where they exist, the same place where neither does. A device such
+/// as a terminal is no file here, since writes to it do not take one another's place.
 bool sameFile(const std::string& path, const std::string& other);
+/// Whether a path names the file or pipe that a stream such as standard output writes.
+bool writesStream(const std::string& path, int descriptor);
 
 /// A table of numbers below a header. Each number reads back exactly.
 class CsvWriter {

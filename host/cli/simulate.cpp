@@ -15,15 +15,24 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void noteInterruption(int /*signal*/) { interrupted = 1; }
 
-/// From here on, an interruption or a request to stop ends the run as a failure does, so that what it has written is
-/// kept. A second interruption from the keyboard ends the program at once.
+/// A signal that the program was started to ignore, as under `nohup` or in a job in the background, stays ignored.
+void catchUnlessIgnored(int signal, const struct sigaction& action) {
+  struct sigaction current{};
+  if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+/// From here on, an interruption, a request to stop or the loss of the terminal ends the run as a failure does, so
+/// that what it has written is kept. A second interruption from the keyboard ends the program at once.
 void catchInterruptions() {
   struct sigaction action{};
   action.sa_handler = noteInterruption;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
+  catchUnlessIgnored(SIGTERM, action);
+  catchUnlessIgnored(SIGHUP, action);
   action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
+  catchUnlessIgnored(SIGINT, action);
 }
 
 }  // namespace

@@ -81,6 +81,10 @@ uint32_t hq_hash_string(uint32_t hash, std::string_view text);
 
 // Files.
 
+/// Where a path leads once its links are followed, also to a file that does not exist yet, as opening it for writing
+/// would create it. A loop of links gives an empty text and leaves the reason in errno.
+std::string hqFollowLinks(const std::string& path);
+
 /// Writes a file whole or not at all. The text goes to a temporary file beside the target, which `commit` flushes and
 /// renames over it; until then, and after any failure, the target is as it was. A target that exists and is no regular
 /// file, such as a terminal or a device, is written in place. A failure gives false and leaves the reason in errno.

@@ -19,6 +19,27 @@ mode_t modeOfNewFile() {
 
 }  // namespace
 
+std::string hqFollowLinks(const std::string& path) {
+  // As many as the system follows before it gives up.
+  constexpr int kMostLinks = 40;
+  std::filesystem::path place = path;
+  std::error_code failure;
+  for (int links = 0; std::filesystem::is_symlink(place, failure); ++links) {
+    if (links == kMostLinks) {
+      errno = ELOOP;
+      return {};
+    }
+    // A relative link is read from its own folder; an absolute one replaces the path.
+    place = place.parent_path() / std::filesystem::read_symlink(place, failure);
+    if (failure) {
+      errno = failure.value();
+      return {};
+    }
+  }
+  // A place that cannot be looked at is no link; opening it tells why.
+  return place.string();
+}
+
 bool HqFileWriter::open(const std::string& path) {
   discard();
   struct stat status{};
@@ -31,11 +52,15 @@ bool HqFileWriter::open(const std::string& path) {
     return false;
   }
 
-  // Beside the file that a link names, so that the link stays a link.
+  // Beside the file that a link names, so that the link stays a link, also one to a file that is yet to be made.
   std::error_code failure;
-  const std::filesystem::path target = exists ? std::filesystem::canonical(path, failure) : std::filesystem::path(path);
+  const std::filesystem::path target =
+      exists ? std::filesystem::canonical(path, failure) : std::filesystem::path(hqFollowLinks(path));
   if (failure) {
     errno = failure.value();
+    return false;
+  }
+  if (target.empty()) {
     return false;
   }
   std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();

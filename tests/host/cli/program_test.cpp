@@ -84,6 +84,8 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
   const std::string link = folder.path("link.json");
   std::filesystem::create_symlink(model, link);
   const std::string view = folder.path("view");
+  const std::string ahead = folder.path("ahead");
+  std::filesystem::create_symlink("view", ahead);
   const struct {
     Texts arguments;
     const char* says;
@@ -92,6 +94,11 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
       {{"simulate", link, "--viewer", folder.path("./model.json")}, "--viewer would overwrite the file being read"},
       {{"check", model, "--viewer", link}, "--viewer would overwrite the file being read"},
       {{"simulate", model, "--out", view, "--viewer", folder.path(".") + "/view"}, "would write the same file"},
+      {{"simulate", model, "--out", ahead, "--viewer", view}, "would write the same file"},
+      {{"simulate", model, "--viewer", "/dev/stdout"}, "--viewer and standard output would write the same file"},
+      {{"assembly", TORVANE_SOURCE_DIR "/examples/crank_assembly.xml", "--out", "/dev/stdout"},
+       "--out and standard output would write the same file"},
+      {{"simulate", model, "--out", "/dev/stderr"}, "--out and standard error would write the same file"},
   };
   for (const auto& [arguments, says] : cases) {
     SCOPED_TRACE(arguments.back());
@@ -104,9 +111,9 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
 }
 
 /// As on a disk that is all but full: a write that takes a file past a kilobyte or two fails with EFBIG, as it would
-/// with ENOSPC, once the signal that would end the program is ignored.
+/// with ENOSPC. The program itself must keep the signal that comes with it from ending the program.
 Outcome runOnAFullDisk(const Texts& arguments) {
-  return runTorvaneUnder({"sh", "-c", R"(trap '' XFSZ; ulimit -f 2; exec "$0" "$@")"}, arguments);
+  return runTorvaneUnder({"sh", "-c", R"(ulimit -f 2; exec "$0" "$@")"}, arguments);
 }
 
 TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
@@ -153,14 +160,30 @@ TEST_F(Program, AFullDiskLeavesEveryExistingFileAsItWas) {
 TEST_F(Program, AnInterruptedRunKeepsItsRows) {
   const std::string model =
       folder.write("model.json", pendulum().solver(R"("stop": 1e9, "output_step": 1, "max_step": 1e-3)").text());
-  // After two seconds `timeout` asks the program to stop, twice: once itself and once as one of its group.
-  const Outcome outcome =
-      runTorvaneUnder({"timeout", "--preserve-status", "2"}, {"simulate", model, "--out", folder.path("rows.csv")});
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.err, HasSubstr("The run was interrupted at t = "));
-  const Table rows = Table::fromCsv(readFile(folder.path("rows.csv")));
-  EXPECT_GT(rows.size(), 1U);
-  EXPECT_EQ(rows.last("time"), static_cast<double>(rows.size() - 1));
+  // After two seconds `timeout` sends the signal twice: once itself and once as one of its group. A hangup is the
+  // terminal going away.
+  for (const std::string signal : {"TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove(folder.path("rows.csv"));
+    const Outcome outcome = runTorvaneUnder({"timeout", "--preserve-status", "--signal", signal, "2"},
+                                            {"simulate", model, "--out", folder.path("rows.csv")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("The run was interrupted at t = "));
+    const Table rows = Table::fromCsv(readFile(folder.path("rows.csv")));
+    EXPECT_GT(rows.size(), 1U);
+    EXPECT_EQ(rows.last("time"), static_cast<double>(rows.size() - 1));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no temporary file is left";
+  }
+}
+
+TEST_F(Program, ARunStartedToIgnoreAHangupGoesOnToItsEnd) {
+  // As under `nohup`: the terminal goes away half a second into a run of some seconds.
+  const std::string model =
+      folder.write("model.json", pendulum().solver(R"("stop": 1000, "output_step": 1, "max_step": 1e-3)").text());
+  const Outcome outcome = runTorvaneUnder({"sh", "-c", R"(trap '' HUP; "$0" "$@" & sleep 0.5; kill -HUP $!; wait $!)"},
+                                          {"simulate", model, "--out", folder.path("rows.csv")});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(Table::fromCsv(readFile(folder.path("rows.csv"))).last("time"), 1000);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -247,8 +270,9 @@ TEST_F(Program, TheViewerFileFollowsTheBodies) {
     std::istringstream lines(readFile(folder.path("view")));
     for (std::string line; std::getline(lines, line);) {
       const auto record = nlohmann::json::parse(line);
-      if (commands.empty() || commands.back() != record["command"]) {
-        commands.push_back(record["command"]);
+      const auto command = record["command"].get<std::string>();
+      if (commands.empty() || commands.back() != command) {
+        commands.push_back(command);
       }
       if (record["command"] == "animation") {
         frames.push_back(record);

@@ -90,6 +90,22 @@ TEST(Files, ReplaceTheTargetWholeOnlyOnCommitAndKeepItsModeAndLinks) {
   EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
   EXPECT_EQ(entries(), 2);
 
+  // A link to a file yet to be made, relative to the link's own folder, makes that file and stays a link.
+  std::filesystem::create_directory(folder / "deeper");
+  const std::filesystem::path ahead = folder / "deeper" / "ahead";
+  std::filesystem::create_symlink("../made", ahead);
+  HqFileWriter through;
+  ASSERT_TRUE(through.open(ahead) && through.write("made") && through.commit());
+  EXPECT_TRUE(std::filesystem::is_symlink(ahead));
+  EXPECT_EQ(contentOf(folder / "made"), "made");
+
+  // A loop of links is refused as opening it would be.
+  std::filesystem::create_symlink("loop", folder / "loop");
+  HqFileWriter looped;
+  EXPECT_FALSE(looped.open(folder / "loop"));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "loop"));
+
   // A device is written in place, and says when it is full.
   HqFileWriter full;
   ASSERT_TRUE(full.open("/dev/full") && full.write("text"));
