@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/physics/analyses/linkages.h"
@@ -196,6 +197,50 @@ TEST_P(StictionAtDeadPoint, MovesOnLikeThePlainFrictionForce) {
 
 INSTANTIATE_TEST_SUITE_P(Stiction, StictionAtDeadPoint, ::testing::ValuesIn(kDeadPoints),
                          [](const auto& info) { return info.param.name; });
+
+/// The times of the first and the last row at which the column is exactly 0.
+std::pair<double, double> heldFromTo(const Table& table, const std::string& column) {
+  double first = NAN, last = NAN;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    if (table.at(column, row) != 0) continue;
+    if (std::isnan(first)) first = table.at("time", row);
+    last = table.at("time", row);
+  }
+  return {first, last};
+}
+
+// A pendulum hangs from the piston of a slider-crank started slowly backwards. The piston passes two dead points; then
+// the crank comes to rest and the piston locks while the pendulum swings on, until its pull reaches the limit. The
+// times and the final state are those of an event-driven integration of the two equations of motion.
+TEST(Stiction, APistonLocksAndBreaksAwayWhileThePendulumOnItSwings) {
+  const double slider = std::sqrt(0.08);
+  for (const std::string environment : {R"("ConstraintSolverType": "Stabilizing")",
+                                        R"("Dimensionality": "3D Only", "UseRobustSingularityHandling": true)",
+                                        R"("ConstraintSolverType": "Machine precision")"}) {
+    for (const std::string cut : {"C", "D"}) {
+      SCOPED_TRACE(environment + " cut at " + cut);
+      Linkage d = withFlywheel(sliderCrank(0.1, 0.3, cut), -3);
+      d.set("Link2", R"("Inertia": [[0.001, 0, 0], [0, 0.001, 0], [0, 0, 0.001]])")
+          .body("Bob", 0.5, diagonal(0.001, 0.001, 0.001), {slider, -0.5, 0})
+          .joint("Hang", "Link2", "Bob", {slider, 0, 0}, {revolute("R1", kZ)})
+          .start("Swing", "Hang", "R1", 0.8, 0)
+          .senseJoint("Pendulum", "Hang", "R1", {"ArcVelocity"})
+          .senseJoint("Rub", "D", "P1", {"CoordPosition", "Velocity", "Force"})
+          .senseJoint("Crank", "A", "R1", {"ArcVelocity"})
+          .environment(environment)
+          .solver(R"("stop": 3, "output_step": 0.001, "rel_tol": 1e-10, "abs_tol": 1e-10)");
+      addStiction(d, "D", "P1", {"0", "-2 * sign(Rub.Velocity)", "Rub.Force", "3", "-3"});
+
+      const Table table = simulate(d);
+      const auto [locked, released] = heldFromTo(table, "Rub.Velocity");
+      EXPECT_NEAR(locked, 1.384831, 1e-3);
+      EXPECT_NEAR(released, 2.08006, 1e-3);
+      EXPECT_NEAR(table.last("Rub.CoordPosition"), 0.0659, 1e-5);
+      EXPECT_NEAR(table.last("Crank.ArcVelocity"), 7.09038, 1e-4);
+      EXPECT_NEAR(table.last("Pendulum.ArcVelocity"), -0.35702, 1e-4);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace test
