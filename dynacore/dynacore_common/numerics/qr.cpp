@@ -167,15 +167,22 @@ bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, 
   return rank < std::min(m, n);
 }
 
-void normalMatrixScales(const double* N, int n, double* scales, int* links) {
+void normalMatrixScales(const double* N, int n, double* scales, int* links, bool weighted) {
   for (int i = 0; i < n; ++i) {
     scales[i] = std::abs(N[i * (n + 1)]);
     links[i] = i;
   }
-  // An entry at the rounding of its two diagonal entries joins nothing.
+  // Two rows are of one loop when they act largely through the same inertia: the square of their cosine in the
+  // metric W, N(i, j)² / (N(i, i) N(j, j)), is a fair share of 1. Only then does a row much smaller than the other
+  // tell of a hold that is fading, as at a dead centre, where the cosine keeps the value of the geometry. A row beside
+  // the rows of a very light body is small because that body is light; it acts through the rest of the loop, and the
+  // square of its cosine to them is about the ratio of their diagonals, under the floor of the rank test wherever
+  // that floor would drop it. The limit for the square is the root of the floor, halfway between on a logarithmic
+  // scale. Without masses in W a small row is small by its geometry alone, and any entry above rounding joins.
+  const double joiningCosine = weighted ? std::sqrt(std::sqrt(kNormalPivotFloor * n)) : kEpsilon;
   for (int j = 0; j < n; ++j) {
     for (int i = j + 1; i < n; ++i) {
-      if (!(std::abs(N[i + j * n]) > kEpsilon * std::sqrt(scales[i] * scales[j]))) continue;
+      if (!(std::abs(N[i + j * n]) > joiningCosine * std::sqrt(scales[i] * scales[j]))) continue;
       const int a = findRoot(links, i), c = findRoot(links, j);
       if (a != c) links[a] = c;
     }

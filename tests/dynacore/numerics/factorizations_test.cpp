@@ -142,7 +142,7 @@ TEST(Qr, JudgesEachPivotOfANormalMatrixAgainstItsOwnLoop) {
 
     Numbers scales(5);
     std::vector<int> links(5);
-    normalMatrixScales(N.data(), 5, scales.data(), links.data());
+    normalMatrixScales(N.data(), 5, scales.data(), links.data(), true);
     const double lightScale = std::max({light[0], light[4], light[8]});
     EXPECT_THAT(scales, ElementsAre(lightScale, lightScale, lightScale, std::max(heavy[0], heavy[3]),
                                     std::max(heavy[0], heavy[3])));
@@ -168,6 +168,43 @@ TEST(Qr, JudgesEachPivotOfANormalMatrixAgainstItsOwnLoop) {
     Numbers factor(N);
     ASSERT_TRUE(choleskyFactor(factor.data(), 5));
     EXPECT_EQ(hasRoundingPivot(factor.data(), 5, scales.data()), c.dropped);
+  }
+}
+
+// Row 0 holds a body of 1e-12 kg·m², which rows 1 and 2 barely touch: their diagonals are 1e-12 of row 0's, and yet
+// they are sound. A row that loses its hold beside them is still dropped.
+TEST(Qr, KeepsTheRowsBesideAVeryLightBody) {
+  struct Case {
+    double lightWeight, weakness;
+    bool dropped;
+  };
+  for (const Case c : {Case{1e12, 1, false}, Case{1e12, 1e-7, true}, Case{1, 1e-7, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.lightWeight << ", " << c.weakness);
+    // Three rows on four coordinates; the last coordinate is the light body's, reached by row 0 alone.
+    Numbers J = randomNumbers(3 * 4, 12);
+    J[3 * 3] = 1;
+    J[1 + 3 * 3] = J[2 + 3 * 3] = 0;
+    for (int k = 0; k < 4; ++k) J[2 + k * 3] *= c.weakness;
+    Numbers weighted = transposed(J, 3);
+    for (int row = 0; row < 3; ++row) weighted[3 + row * 4] *= c.lightWeight;
+    const Numbers N = product(J, 3, weighted);
+
+    Numbers scales(3);
+    std::vector<int> links(3);
+    normalMatrixScales(N.data(), 3, scales.data(), links.data(), true);
+    const Numbers b = randomNumbers(3, 13);
+    Qr qr(N, 3, std::vector<int>(3));
+    Numbers x = b;
+    EXPECT_EQ(qrNormalSolve(3, qr.A.data(), x.data(), qr.tau.data(), qr.pivots.data(), scales.data()), c.dropped);
+    if (c.dropped) {
+      EXPECT_EQ(x[2], 0);
+    } else {
+      EXPECT_THAT(product(N, 3, x), Pointwise(DoubleNear(1e-9), b));
+    }
+
+    Numbers factor(N);
+    ASSERT_TRUE(choleskyFactor(factor.data(), 3));
+    EXPECT_EQ(hasRoundingPivot(factor.data(), 3, scales.data()), c.dropped);
   }
 }
 

@@ -323,38 +323,65 @@ void addFourBar(Diagram& diagram, const std::string& name, double mass) {
       .senseBody(name + "Cut2", name + "Link2", pins[2], {"CoordPosition"});
 }
 
-// One machine holds a four-bar of 1e6 kg and its twin of 1e-6 kg on the same grounds: each loop's rows are judged on
-// their own scale.
+/// The four-bar of `addFourBar`, of 1 kg rods, with a speck of 1e-9 kg and 1e-12 kg·m² welded to the coupler at C and
+/// hinged there to the rocker: cut at the weld, or at that hinge.
+void addFourBarWithSpeck(Diagram& diagram, const std::string& name, bool cutAtWeld) {
+  addFourBar(diagram, name, 1);
+  const Vec pin{1, 0.8, 0};
+  const char* cut = R"("CutJoint": true)";
+  diagram.remove(name + "C")
+      .remove(name + "AngleC")
+      .body(name + "Speck", 1e-9, diagonal(1e-12, 1e-12, 1e-12), {1, 0.75, 0})
+      .joint(name + "C", name + "Speck", name + "Link2", pin, {revolute("R1", kZ)}, cutAtWeld ? "" : cut)
+      .joint(name + "W", name + "Link1", name + "Speck", pin, {weld()}, cutAtWeld ? cut : "")
+      .senseJoint(name + "AngleC", name + "C", "R1", {"Angle"});
+}
+
+// One machine holds two four-bars on the same grounds that must move alike: one of 1e6 kg and its twin of 1e-6 kg,
+// or one that carries a very light body and its twin cut elsewhere. Each row is judged on its own scale, not on that
+// of a heavier or lighter loop, nor on that of a light body's rows beside it.
 TEST_P(HardMechanism, FourBarsThatDifferInScaleMoveAlike) {
-  for (const char* dimensions : {"2D Only", "3D Only"}) {
-    SCOPED_TRACE(dimensions);
-    Diagram diagram;
-    diagram.block("GroundA", "Ground", R"("CoordPosition": [0, 0, 0])")
-        .block("GroundD", "Ground", R"("CoordPosition": [1, 0, 0])")
-        .connect("Machine", "GroundA");
-    addFourBar(diagram, "Heavy", 1e6);
-    addFourBar(diagram, "Light", 1e-6);
-    diagram
-        .environment(R"("UseRobustSingularityHandling": true, "ConstraintSolverType": ")" + GetParam() +
-                     R"(", "Dimensionality": ")" + dimensions + '"')
-        .solver(R"("stop": 10, "output_step": 0.01, "rel_tol": 1e-9, "abs_tol": 1e-9)")
-        .start("HeavyStart", "HeavyA", "R1", 0, 3)
-        .start("LightStart", "LightA", "R1", 0, 3);
-    const Table table = simulate(diagram);
-    ASSERT_EQ(table.last("time"), 10);
-    double twins = 0, gap = 0;
-    for (std::size_t row = 0; row < table.size(); ++row) {
-      for (const char* pin : {"A", "B", "C", "D"}) {
-        twins = std::max(twins, std::abs(table.at(std::string("HeavyAngle") + pin + ".Angle", row) -
-                                         table.at(std::string("LightAngle") + pin + ".Angle", row)));
+  struct Twins {
+    std::string first, second;
+    void (*add)(Diagram&, const std::string&, bool);
+  };
+  const Twins cases[] = {
+      {"Heavy", "Light",
+       [](Diagram& d, const std::string& name, bool first) { addFourBar(d, name, first ? 1e6 : 1e-6); }},
+      {"Welded", "Pinned", addFourBarWithSpeck},
+  };
+  for (const Twins& twins : cases) {
+    for (const char* dimensions : {"2D Only", "3D Only"}) {
+      SCOPED_TRACE(twins.first + ", " + dimensions);
+      Diagram diagram;
+      diagram.block("GroundA", "Ground", R"("CoordPosition": [0, 0, 0])")
+          .block("GroundD", "Ground", R"("CoordPosition": [1, 0, 0])")
+          .connect("Machine", "GroundA");
+      twins.add(diagram, twins.first, true);
+      twins.add(diagram, twins.second, false);
+      diagram
+          .environment(R"("UseRobustSingularityHandling": true, "ConstraintSolverType": ")" + GetParam() +
+                       R"(", "Dimensionality": ")" + dimensions + '"')
+          .solver(R"("stop": 10, "output_step": 0.01, "rel_tol": 1e-9, "abs_tol": 1e-9)")
+          .start(twins.first + "Start", twins.first + "A", "R1", 0, 3)
+          .start(twins.second + "Start", twins.second + "A", "R1", 0, 3);
+      const Table table = simulate(diagram);
+      ASSERT_EQ(table.last("time"), 10);
+      double apart = 0, gap = 0;
+      for (std::size_t row = 0; row < table.size(); ++row) {
+        for (const char* pin : {"A", "B", "C", "D"}) {
+          apart = std::max(apart, std::abs(table.at(twins.first + "Angle" + pin + ".Angle", row) -
+                                           table.at(twins.second + "Angle" + pin + ".Angle", row)));
+        }
+        for (const std::string& name : {twins.first, twins.second}) {
+          const Vec one = table.vec(name + "Cut1.CoordPosition", row),
+                    two = table.vec(name + "Cut2.CoordPosition", row);
+          for (int k = 0; k < 3; ++k) gap = std::max(gap, std::abs(one[k] - two[k]));
+        }
       }
-      for (const std::string name : {"Heavy", "Light"}) {
-        const Vec one = table.vec(name + "Cut1.CoordPosition", row), two = table.vec(name + "Cut2.CoordPosition", row);
-        for (int k = 0; k < 3; ++k) gap = std::max(gap, std::abs(one[k] - two[k]));
-      }
+      EXPECT_LT(apart, 1e-6);
+      EXPECT_LT(gap, 1e-9);
     }
-    EXPECT_LT(twins, 1e-6);
-    EXPECT_LT(gap, 1e-9);
   }
 }
 

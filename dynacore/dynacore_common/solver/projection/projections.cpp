@@ -73,7 +73,7 @@ void solveNormalEquations(Mechanism& mechanism, double* b) {
   const int m = work.numActiveRows;
   if (!work.normalMatrixFactored) {
     mechanism.methods->generateNormalEquationsMethod(mechanism, work.normalMatrix.data());
-    normalMatrixScales(work.normalMatrix.data(), m, work.rowScales.data(), work.pivots.data());
+    normalMatrixScales(work.normalMatrix.data(), m, work.rowScales.data(), work.pivots.data(), false);
     qrFactorFree(m, m, work.normalMatrix.data(), work.qrTau.data(), work.pivots.data(), work.qrWork.data());
     work.normalMatrixFactored = true;
   }

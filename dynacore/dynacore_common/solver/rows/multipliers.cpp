@@ -27,7 +27,7 @@ double* buildMassNormalMatrix(Mechanism& mechanism, Rows rows) {
 /// The pivoted QR of the J M⁻¹ Jᵀ of n rows in `massNormalMatrix`, with the row scales that its rank test needs.
 void qrFactorMassNormalMatrix(KinematicData& work, int n) {
   double* matrix = work.massNormalMatrix.data();
-  normalMatrixScales(matrix, n, work.massRowScales.data(), work.massPivots.data());
+  normalMatrixScales(matrix, n, work.massRowScales.data(), work.massPivots.data(), true);
   qrFactorFree(n, n, matrix, work.massTau.data(), work.massPivots.data(), work.qrWork.data());
 }
 
@@ -101,7 +101,9 @@ void lagrange(Mechanism& mechanism) {
   // steps there shrink to nothing, and one that is accepted throws the machine's energy far off.
   setAccelerationConstraints<Dim>(mechanism);
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
-  if (!settings.detectSingularities) normalMatrixScales(matrix, n, work.massRowScales.data(), work.massPivots.data());
+  if (!settings.detectSingularities) {
+    normalMatrixScales(matrix, n, work.massRowScales.data(), work.massPivots.data(), true);
+  }
   work.massMatrixFactored =
       choleskyFactor(matrix, n) &&
       !(settings.detectSingularities ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
