@@ -64,10 +64,14 @@ void normalMatrixScales(const double* N, int n, double* scales, int* links, bool
 /// rounding: it says nothing about rank.
 inline constexpr double kNormalPivotFloor = 1e4 * kEpsilon;
 
-/// As `qrRankSolve` for a factored normal matrix of order n with the scales of `normalMatrixScales`, but each place k
-/// whose |R(k, k)| does not exceed kNormalPivotFloor n times the scale of the row in that place is dropped, wherever
-/// it stands.
-bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales);
+/// Whether the pivot of a row in the QR factor of a normal matrix of order n exceeds kNormalPivotFloor n times the
+/// row's scale from `normalMatrixScales`.
+bool holdsPivot(double pivot, int n, double scale);
+
+/// As `qrRankSolve` for a factored normal matrix of order n with the scales of `normalMatrixScales`, but each place
+/// whose pivot does not hold is dropped, wherever it stands, unless `held` marks its row.
+bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales,
+                   const int* held = nullptr);
 
 /// The minimum-norm solution y (m entries) of Mᵀ y = b (n entries), with the m x n array M factored in A. `jpvt` is
 /// null when no column moved; the rank, which is returned, is then taken to be n.

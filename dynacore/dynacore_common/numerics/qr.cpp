@@ -194,7 +194,10 @@ void normalMatrixScales(const double* N, int n, double* scales, int* links, bool
   for (int i = 0; i < n; ++i) scales[i] = scales[findRoot(links, i)];
 }
 
-bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales) {
+bool holdsPivot(double pivot, int n, double scale) { return std::abs(pivot) > kNormalPivotFloor * n * scale; }
+
+bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales,
+                   const int* held) {
   // Each pivot is judged against the rounding of the rows that it is made of. The rows of one loop share its
   // coordinates and sweeps, and so its scale; another loop may be heavier or lighter by any factor and has no say.
   // A normal matrix squares the condition of J, and near a dead centre a row that vanishes leaves a pivot of its
@@ -205,7 +208,7 @@ bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* 
   for (int j = n - 1; j >= 0; --j) {
     // The loops' pivots interleave, so one that is dropped may come before others that are kept.
     const double* column = A + j * n;
-    if (!(std::abs(column[j]) > kNormalPivotFloor * n * scales[jpvt[j]])) {
+    if (!holdsPivot(column[j], n, scales[jpvt[j]]) && !(held != nullptr && held[jpvt[j]] != 0)) {
       b[j] = 0;
       deficient = true;
       continue;

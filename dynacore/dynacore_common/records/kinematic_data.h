@@ -28,6 +28,7 @@ struct KinematicData {
   Buffer<double> massTau;
   Buffer<int> massPivots;
   Buffer<double> massRowScales;  ///< of the QR factor, by `normalMatrixScales`
+  Buffer<int> massRowsHeld;      ///< of the QR factor: whether each row holds in J Jᵀ, and so is kept
 
   // The normal matrix J Jᵀ and its pivoted QR. Whoever else writes one of the three arrays clears the flag.
   bool normalMatrixFactored = false;

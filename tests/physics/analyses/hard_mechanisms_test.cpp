@@ -323,9 +323,9 @@ void addFourBar(Diagram& diagram, const std::string& name, double mass) {
       .senseBody(name + "Cut2", name + "Link2", pins[2], {"CoordPosition"});
 }
 
-/// The four-bar of `addFourBar`, of 1 kg rods, with a speck of 1e-9 kg and 1e-12 kg·m² welded to the coupler at C and
-/// hinged there to the rocker: cut at the weld, or at that hinge.
-void addFourBarWithSpeck(Diagram& diagram, const std::string& name, bool cutAtWeld) {
+/// The four-bar of `addFourBar`, of 1 kg rods, with a speck of 1e-9 kg and 1e-12 kg·m² hinged to the rocker at C and
+/// welded to the coupler `offset` above C: cut at the weld, or at that hinge.
+void addFourBarWithSpeck(Diagram& diagram, const std::string& name, bool cutAtWeld, double offset) {
   addFourBar(diagram, name, 1);
   const Vec pin{1, 0.8, 0};
   const char* cut = R"("CutJoint": true)";
@@ -333,7 +333,7 @@ void addFourBarWithSpeck(Diagram& diagram, const std::string& name, bool cutAtWe
       .remove(name + "AngleC")
       .body(name + "Speck", 1e-9, diagonal(1e-12, 1e-12, 1e-12), {1, 0.75, 0})
       .joint(name + "C", name + "Speck", name + "Link2", pin, {revolute("R1", kZ)}, cutAtWeld ? "" : cut)
-      .joint(name + "W", name + "Link1", name + "Speck", pin, {weld()}, cutAtWeld ? cut : "")
+      .joint(name + "W", name + "Link1", name + "Speck", {1, 0.8 + offset, 0}, {weld()}, cutAtWeld ? cut : "")
       .senseJoint(name + "AngleC", name + "C", "R1", {"Angle"});
 }
 
@@ -344,11 +344,18 @@ TEST_P(HardMechanism, FourBarsThatDifferInScaleMoveAlike) {
   struct Twins {
     std::string first, second;
     void (*add)(Diagram&, const std::string&, bool);
+    double apartByCoordinates;  ///< where the velocities are projected in the joints' coordinates
   };
   const Twins cases[] = {
       {"Heavy", "Light",
-       [](Diagram& d, const std::string& name, bool first) { addFourBar(d, name, first ? 1e6 : 1e-6); }},
-      {"Welded", "Pinned", addFourBarWithSpeck},
+       [](Diagram& d, const std::string& name, bool first) { addFourBar(d, name, first ? 1e6 : 1e-6); }, 1e-6},
+      {"Welded", "Pinned",
+       [](Diagram& d, const std::string& name, bool first) { addFourBarWithSpeck(d, name, first, 0); }, 1e-6},
+      // Away from the hinge, the weld's rows along the coupler reach the speck's turn through their lever arm. A
+      // projection in the joints' coordinates hands the links as large a share of each correction as the speck's
+      // hinge, which the masses' metric would have take nearly all of it.
+      {"WeldedAbove", "PinnedBelow",
+       [](Diagram& d, const std::string& name, bool first) { addFourBarWithSpeck(d, name, first, 0.05); }, 1e-4},
   };
   for (const Twins& twins : cases) {
     for (const char* dimensions : {"2D Only", "3D Only"}) {
@@ -379,7 +386,7 @@ TEST_P(HardMechanism, FourBarsThatDifferInScaleMoveAlike) {
           for (int k = 0; k < 3; ++k) gap = std::max(gap, std::abs(one[k] - two[k]));
         }
       }
-      EXPECT_LT(apart, 1e-6);
+      EXPECT_LT(apart, GetParam() == "Stabilizing" ? 1e-6 : twins.apartByCoordinates);
       EXPECT_LT(gap, 1e-9);
     }
   }

@@ -32,6 +32,10 @@ void operateReducedJacobianTransp(Mechanism& mechanism, const double* y, double*
 template <int Dim>
 void generateNormalEquations(Mechanism& mechanism, double* out);
 
+/// J Jᵀ for `rows` over the free velocities.
+template <int Dim>
+void buildPlainMatrix(Mechanism& mechanism, double* out, Rows rows);
+
 /// J M⁻¹ Jᵀ, with M the tree's mass matrix as the latest `ricatti` factored it.
 template <int Dim>
 void buildMatrix(Mechanism& mechanism, double* out, Rows rows);

@@ -1,5 +1,7 @@
 #include "dynacore/dynacore_common/solver/rows/multipliers.h"
 
+#include <algorithm>
+
 #include "dynacore/dynacore_common/numerics/factorizations.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
 #include "dynacore/dynacore_common/solver/rows/jacobians.h"
@@ -24,23 +26,42 @@ double* buildMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   return matrix;
 }
 
-/// The pivoted QR of the J M⁻¹ Jᵀ of n rows in `massNormalMatrix`, with the row scales that its rank test needs.
-void qrFactorMassNormalMatrix(KinematicData& work, int n) {
+/// The pivoted QR of the J M⁻¹ Jᵀ for `rows` in `massNormalMatrix`, with the row scales that its rank test needs and
+/// the rows that J Jᵀ holds.
+template <int Dim>
+void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
+  KinematicData& work = *mechanism.kdata;
+  const int n = countRows(mechanism, rows);
   double* matrix = work.massNormalMatrix.data();
   normalMatrixScales(matrix, n, work.massRowScales.data(), work.massPivots.data(), true);
   qrFactorFree(n, n, matrix, work.massTau.data(), work.massPivots.data(), work.qrWork.data());
+
+  // In the masses' metric a row that fades, as at a dead centre, and a row that is small only beside the rows of a
+  // very light body, whose scale its loop takes, look alike. J Jᵀ knows no masses. Factored with its columns in the
+  // same order, each of its pivots says whether that row holds on the joints beyond the rows before it; a row is left
+  // out only where it fails both tests.
+  double* plain = work.normalMatrix.data();
+  double* ordered = work.rowLoads.data();
+  work.normalMatrixFactored = false;
+  buildPlainMatrix<Dim>(mechanism, plain, rows);
+  normalMatrixScales(plain, n, work.rowScales.data(), work.pivots.data(), false);
+  for (int k = 0; k < n; ++k) std::copy_n(plain + work.massPivots[k] * n, n, ordered + k * n);
+  std::fill_n(work.pivots.data(), n, kPivotFirst);
+  qrFactorPivot(n, n, ordered, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  for (int k = 0; k < n; ++k) {
+    const int row = work.massPivots[k];
+    work.massRowsHeld[row] = holdsPivot(ordered[k * (n + 1)], n, work.rowScales[row]) ? 1 : 0;
+  }
 }
 
 /// Refreshes the Jacobian blocks, then builds J M⁻¹ Jᵀ for `rows` and factors it. A Cholesky factor is taken however
 /// poor its condition; false when it meets a pivot that is not positive.
 template <int Dim>
 bool refactorFor(Mechanism& mechanism, Rows rows, Factor factor) {
-  KinematicData& work = *mechanism.kdata;
   setVelocityConstraint<Dim>(mechanism);
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, rows);
-  const int n = countRows(mechanism, rows);
-  if (factor == Factor::Cholesky) return choleskyFactor(matrix, n);
-  qrFactorMassNormalMatrix(work, n);
+  if (factor == Factor::Cholesky) return choleskyFactor(matrix, countRows(mechanism, rows));
+  qrFactorMassNormalMatrix<Dim>(mechanism, rows);
   return true;
 }
 
@@ -50,7 +71,7 @@ void solveForMultipliers(KinematicData& work, int n, Factor factor) {
     choleskySolve(work.massNormalMatrix.data(), work.rowMultipliers.data(), n);
   } else {
     qrNormalSolve(n, work.massNormalMatrix.data(), work.rowMultipliers.data(), work.massTau.data(),
-                  work.massPivots.data(), work.massRowScales.data());
+                  work.massPivots.data(), work.massRowScales.data(), work.massRowsHeld.data());
   }
 }
 
@@ -114,7 +135,7 @@ void lagrange(Mechanism& mechanism) {
   accelerationError<Dim>(mechanism, work.rowMultipliers.data(), Rows::Active);
   if (!work.massMatrixFactored) {
     buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
-    qrFactorMassNormalMatrix(work, n);
+    qrFactorMassNormalMatrix<Dim>(mechanism, Rows::Active);
   }
   solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQr);
   reconstructForce<Dim>(mechanism, work.rowMultipliers.data());

@@ -147,6 +147,11 @@ void generateNormalEquations(Mechanism& mechanism, double* out) {
 }
 
 template <int Dim>
+void buildPlainMatrix(Mechanism& mechanism, double* out, Rows rows) {
+  normalMatrix<Dim, false>(mechanism, out, rows);
+}
+
+template <int Dim>
 void buildMatrix(Mechanism& mechanism, double* out, Rows rows) {
   normalMatrix<Dim, true>(mechanism, out, rows);
 }
@@ -155,6 +160,8 @@ template void transposeJacobian<2>(Mechanism&, double*);
 template void transposeJacobian<3>(Mechanism&, double*);
 template void generateNormalEquations<2>(Mechanism&, double*);
 template void generateNormalEquations<3>(Mechanism&, double*);
+template void buildPlainMatrix<2>(Mechanism&, double*, Rows);
+template void buildPlainMatrix<3>(Mechanism&, double*, Rows);
 template void buildMatrix<2>(Mechanism&, double*, Rows);
 template void buildMatrix<3>(Mechanism&, double*, Rows);
 
