@@ -130,7 +130,7 @@ bool isIllConditioned(const double* factor, double* z, int n, double tolerance) 
 bool hasRoundingPivot(const double* factor, int n, const double* scales) {
   for (int j = 0; j < n; ++j) {
     const double pivot = factor[j * (n + 1)];
-    if (!(pivot * pivot > kNormalPivotFloor * n * scales[j])) return true;
+    if (!holdsPivot(pivot * pivot, n, scales[j])) return true;
   }
   return false;
 }
