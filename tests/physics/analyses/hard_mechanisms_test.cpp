@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -280,16 +281,23 @@ TEST_P(HardMechanism, ParallelCranksPassEveryDeadCentre) {
         return (c.cranks / 3.0 + couplers) * c.length * c.length * rate * rate / 2 +
                (c.cranks / 2.0 + couplers) * c.length * kGravity * std::cos(angle);
       };
+      // At an angle δ from a dead centre the loop fixes how far apart the cranks stand only to about ε/δ, and so
+      // their rates only to about ε·rate/δ²: at 4 rad/s that allows more than 1e-6 rad/s within some 6e-5 rad.
       double drift = 0, spread = 0;
       for (std::size_t row = 0; row < table.size(); ++row) {
         drift = std::max(drift, std::abs(energy(row) - energy(0)));
+        const double rate = table.at("Turn0.ArcVelocity", row);
+        const double offDeadCentre =
+            std::abs(std::remainder(c.angle + table.at("Turn0.Angle", row) - std::numbers::pi / 2, std::numbers::pi));
+        const double allowed =
+            std::max(1e-6, 4 * std::numeric_limits<double>::epsilon() * std::abs(rate) / std::pow(offDeadCentre, 2));
         for (int i = 1; i < c.cranks; ++i) {
-          spread = std::max(spread, std::abs(table.at("Turn" + std::to_string(i) + ".ArcVelocity", row) -
-                                             table.at("Turn0.ArcVelocity", row)));
+          spread =
+              std::max(spread, std::abs(table.at("Turn" + std::to_string(i) + ".ArcVelocity", row) - rate) / allowed);
         }
       }
       EXPECT_LT(drift, 1e-3);
-      EXPECT_LT(spread, 1e-6);
+      EXPECT_LT(spread, 1) << "of the spread allowed";
     }
   }
 }
