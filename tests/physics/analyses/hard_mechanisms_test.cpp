@@ -450,6 +450,32 @@ TEST_P(HardMechanism, AChangePointFourBarTurnsThroughItsFoldedPose) {
   }
 }
 
+// Near the fold the rows of the cut nearly lose a rank, and a small error along the fading one asks a large change of
+// the velocities. Made in the masses' metric it leaves the energy alone; made in the joints' coordinates it would
+// change it at every step there, the more the finer the steps.
+TEST_P(HardMechanism, AChangePointFourBarKeepsItsEnergyAsTheStepsShrink) {
+  const ChangePointCase shapes[] = {
+      {1.05, 1.0, 0.45, 1.6, 13, true, "2D Only"},
+      {0.5, 1.0, 0.5, 1.0, 13, true, "3D Only"},  // a parallelogram
+      {0.6, 0.6, 1.2, 1.2, 13, true, "2D Only"},  // a kite
+  };
+  const char* integrators[] = {R"("stop": 5, "rel_tol": 1e-10, "abs_tol": 1e-10)",
+                               R"("stop": 1, "method": "rk4", "step": 1e-5)"};
+  for (const ChangePointCase& c : shapes) {
+    for (const char* integrator : integrators) {
+      SCOPED_TRACE(::testing::PrintToString(c) + ", " + integrator);
+      Linkage linkage = changePointFourBar(c);
+      linkage
+          .environment(std::string(R"("Dimensionality": ")") + c.dimensions + R"(", "ConstraintSolverType": ")" +
+                       GetParam() + '"')
+          .solver(std::string(R"("output_step": 0.05, )") + integrator)
+          .start("Start", "A", "R1", 0, c.rate);
+      const Table table = simulate(linkage);
+      EXPECT_LT(linkage.energyDrift(table), 1e-6 * linkage.energy(table, 0));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, HardMechanism, ::testing::Values("Stabilizing", "Tolerancing", "Machine precision"),
                          [](const auto& info) { return info.param.substr(0, info.param.find(' ')); });
 
