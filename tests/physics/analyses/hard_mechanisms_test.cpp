@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -280,16 +281,23 @@ TEST_P(HardMechanism, ParallelCranksPassEveryDeadCentre) {
         return (c.cranks / 3.0 + couplers) * c.length * c.length * rate * rate / 2 +
                (c.cranks / 2.0 + couplers) * c.length * kGravity * std::cos(angle);
       };
+      // At an angle δ from a dead centre the loop fixes how far apart the cranks stand only to about ε/δ, and so
+      // their rates only to about ε·rate/δ²: at 4 rad/s that allows more than 1e-6 rad/s within some 6e-5 rad.
       double drift = 0, spread = 0;
       for (std::size_t row = 0; row < table.size(); ++row) {
         drift = std::max(drift, std::abs(energy(row) - energy(0)));
+        const double rate = table.at("Turn0.ArcVelocity", row);
+        const double offDeadCentre =
+            std::abs(std::remainder(c.angle + table.at("Turn0.Angle", row) - std::numbers::pi / 2, std::numbers::pi));
+        const double allowed =
+            std::max(1e-6, 4 * std::numeric_limits<double>::epsilon() * std::abs(rate) / std::pow(offDeadCentre, 2));
         for (int i = 1; i < c.cranks; ++i) {
-          spread = std::max(spread, std::abs(table.at("Turn" + std::to_string(i) + ".ArcVelocity", row) -
-                                             table.at("Turn0.ArcVelocity", row)));
+          spread =
+              std::max(spread, std::abs(table.at("Turn" + std::to_string(i) + ".ArcVelocity", row) - rate) / allowed);
         }
       }
       EXPECT_LT(drift, 1e-3);
-      EXPECT_LT(spread, 1e-6);
+      EXPECT_LT(spread, 1) << "of the spread allowed";
     }
   }
 }
@@ -438,6 +446,32 @@ TEST_P(HardMechanism, AChangePointFourBarTurnsThroughItsFoldedPose) {
       }
       EXPECT_GE(folds, 5);
       EXPECT_LT(linkage.energyDrift(table), 1e-4 * linkage.energy(table, 0));
+    }
+  }
+}
+
+// Near the fold the rows of the cut nearly lose a rank, and a small error along the fading one asks a large change of
+// the velocities. Made in the masses' metric it leaves the energy alone; made in the joints' coordinates it would
+// change it at every step there, the more the finer the steps.
+TEST_P(HardMechanism, AChangePointFourBarKeepsItsEnergyAsTheStepsShrink) {
+  const ChangePointCase shapes[] = {
+      {1.05, 1.0, 0.45, 1.6, 13, true, "2D Only"},
+      {0.5, 1.0, 0.5, 1.0, 13, true, "3D Only"},  // a parallelogram
+      {0.6, 0.6, 1.2, 1.2, 13, true, "2D Only"},  // a kite
+  };
+  const char* integrators[] = {R"("stop": 5, "rel_tol": 1e-10, "abs_tol": 1e-10)",
+                               R"("stop": 1, "method": "rk4", "step": 1e-5)"};
+  for (const ChangePointCase& c : shapes) {
+    for (const char* integrator : integrators) {
+      SCOPED_TRACE(::testing::PrintToString(c) + ", " + integrator);
+      Linkage linkage = changePointFourBar(c);
+      linkage
+          .environment(std::string(R"("Dimensionality": ")") + c.dimensions + R"(", "ConstraintSolverType": ")" +
+                       GetParam() + '"')
+          .solver(std::string(R"("output_step": 0.05, )") + integrator)
+          .start("Start", "A", "R1", 0, c.rate);
+      const Table table = simulate(linkage);
+      EXPECT_LT(linkage.energyDrift(table), 1e-6 * linkage.energy(table, 0));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "dynacore/dynacore_common/numerics/factorizations.h"
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
+#include "dynacore/dynacore_common/solver/rows/multipliers.h"
 #include "dynacore/dynacore_common/solver/rows/rows.h"
 #include "dynacore/dynacore_common/solver/tree/coordinates.h"
 #include "dynacore/dynacore_common/solver/tree/sweeps.h"
@@ -19,6 +20,17 @@ bool hasActiveRows(const Mechanism& mechanism) {
   return mechanism.kdata != nullptr && mechanism.kdata->numActiveRows > 0;
 }
 
+/// Leaves in `normalMatrix` the pivoted QR of J Jᵀ for the active rows, unless it is there.
+void factorNormalMatrix(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  if (work.normalMatrixFactored) return;
+  const int m = work.numActiveRows;
+  mechanism.methods->generateNormalEquationsMethod(mechanism, work.normalMatrix.data());
+  normalMatrixScales(work.normalMatrix.data(), m, work.rowScales.data(), work.pivots.data(), false);
+  qrFactorFree(m, m, work.normalMatrix.data(), work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  work.normalMatrixFactored = true;
+}
+
 /// Removes the errors in `rowMultipliers` by the least change of the free velocities or accelerations.
 void removeErrors(Mechanism& mechanism, VelocityArray JointKinematics::* coordinates) {
   double* errors = mechanism.kdata->rowMultipliers.data();
@@ -26,6 +38,20 @@ void removeErrors(Mechanism& mechanism, VelocityArray JointKinematics::* coordin
   solveNormalEquations(mechanism, errors);
   mechanism.methods->operateReducedJacobianTranspMethod(mechanism, errors, change, Rows::Active);
   addToFreeRates(mechanism, coordinates, -1, change);
+}
+
+/// Whether a pivot of the factored J Jᵀ lies nearer the rounding of its rows than their own size, on a logarithmic
+/// scale: a hold that is fading, as where the links of a four-bar fold onto one line. An error e along such a row, J v
+/// lacking a rank there, asks a change of about e / σ of the velocities, σ being J's small singular value. Unweighted,
+/// that change moves the kinetic energy at first order in its size, by an amount that grows as σ shrinks and that no
+/// tolerance bounds; only the correction in the masses' metric leaves it unchanged to first order.
+bool hasFadingRow(const KinematicData& work) {
+  const int m = work.numActiveRows;
+  const double limit = std::sqrt(kNormalPivotFloor * m);
+  for (int j = 0; j < m; ++j) {
+    if (!(std::abs(work.normalMatrix[j * (m + 1)]) > limit * work.rowScales[work.pivots[j]])) return true;
+  }
+  return false;
 }
 
 /// Whether the errors of all rows in use, in `rowMultipliers`, are large beside the size of their right-hand sides.
@@ -70,14 +96,9 @@ void checkAccelerations(Mechanism& mechanism) {
 
 void solveNormalEquations(Mechanism& mechanism, double* b) {
   KinematicData& work = *mechanism.kdata;
-  const int m = work.numActiveRows;
-  if (!work.normalMatrixFactored) {
-    mechanism.methods->generateNormalEquationsMethod(mechanism, work.normalMatrix.data());
-    normalMatrixScales(work.normalMatrix.data(), m, work.rowScales.data(), work.pivots.data(), false);
-    qrFactorFree(m, m, work.normalMatrix.data(), work.qrTau.data(), work.pivots.data(), work.qrWork.data());
-    work.normalMatrixFactored = true;
-  }
-  qrNormalSolve(m, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data(), work.rowScales.data());
+  factorNormalMatrix(mechanism);
+  qrNormalSolve(work.numActiveRows, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data(),
+                work.rowScales.data());
 }
 
 void projectVelocity(Mechanism& mechanism, bool check) {
@@ -90,8 +111,13 @@ void projectVelocity(Mechanism& mechanism, bool check) {
   work.normalMatrixFactored = false;
   methods.velocityErrorMethod(mechanism, work.rowMultipliers.data(), Rows::Active);
   if (householderVector(work.rowMultipliers.data(), work.numActiveRows) > 0) {
-    removeErrors(mechanism, &JointKinematics::velocities);
-    methods.velocitySweepMethod(mechanism);
+    factorNormalMatrix(mechanism);
+    if (mechanism.data->mode == ANALYSIS_FORWARD_DYNAMICS && hasFadingRow(work)) {
+      isPlanar(mechanism) ? correctVelocitiesByMasses<2>(mechanism) : correctVelocitiesByMasses<3>(mechanism);
+    } else {
+      removeErrors(mechanism, &JointKinematics::velocities);
+      methods.velocitySweepMethod(mechanism);
+    }
   }
   if (check) checkVelocities(mechanism);
 }

@@ -9,7 +9,8 @@ namespace dynacore {
 /// Replaces b, one entry for each active row, by (J Jᵀ)⁺ b. Factors the normal matrix unless that is done.
 void solveNormalEquations(Mechanism& mechanism, double* b);
 
-/// Needs the positions swept, and leaves the velocities swept.
+/// Needs the positions swept, and leaves the velocities swept. During a run, where a row of J fades, the correction is
+/// M⁻¹ Jᵀ (J M⁻¹ Jᵀ)⁺ error instead, weighted by the masses, which does not change the kinetic energy at first order.
 void projectVelocity(Mechanism& mechanism, bool check);
 
 /// Needs the blocks of `setAccelerationConstraints` and the bias terms of `dynamicSweep`.

@@ -103,6 +103,18 @@ void updateJointVelocities(Mechanism& mechanism) {
   velocitySweep<Dim>(mechanism);
 }
 
+template <int Dim>
+void correctVelocities(Mechanism& mechanism, Factor factor) {
+  double* errors = mechanism.kdata->rowMultipliers.data();
+  setVelocityConstraint<Dim>(mechanism);
+  velocitySweep<Dim>(mechanism);
+  for (int pass = 0; pass < kStabilisingPasses; ++pass) {
+    velocityError<Dim>(mechanism, errors, Rows::Active);
+    applyConstraintCorrection<Dim>(mechanism, Rows::Active, factor);
+    updateJointVelocities<Dim>(mechanism);
+  }
+}
+
 }  // namespace
 
 template <int Dim>
@@ -176,15 +188,6 @@ void stabilise(Mechanism& mechanism) {
       updateJointPositions<Dim>(mechanism);
     }
   };
-  const auto correctVelocities = [&](Factor factor) {
-    setVelocityConstraint<Dim>(mechanism);
-    velocitySweep<Dim>(mechanism);
-    for (int pass = 0; pass < kStabilisingPasses; ++pass) {
-      velocityError<Dim>(mechanism, errors, Rows::Active);
-      applyConstraintCorrection<Dim>(mechanism, Rows::Active, factor);
-      updateJointVelocities<Dim>(mechanism);
-    }
-  };
   positionSweep<Dim>(mechanism);
 
   // The factor at hand is that of all active rows. If only some of them constrain positions, those need their own,
@@ -202,7 +205,7 @@ void stabilise(Mechanism& mechanism) {
     } else if (positionRows > 0) {
       correctPositions(Factor::Cholesky);
     }
-    if (!choleskyFailed) return correctVelocities(Factor::Cholesky);
+    if (!choleskyFailed) return correctVelocities<Dim>(mechanism, Factor::Cholesky);
   }
 
   if (positionRows > 0 && (someRowsFree || choleskyFailed)) {
@@ -212,7 +215,15 @@ void stabilise(Mechanism& mechanism) {
   } else if (positionRows > 0) {
     correctPositions(Factor::PivotedQr);
   }
-  correctVelocities(Factor::PivotedQr);
+  correctVelocities<Dim>(mechanism, Factor::PivotedQr);
+}
+
+template <int Dim>
+void correctVelocitiesByMasses(Mechanism& mechanism) {
+  dynamicSweep<Dim>(mechanism);
+  ricatti<Dim>(mechanism);
+  refactorFor<Dim>(mechanism, Rows::Active, Factor::PivotedQr);
+  correctVelocities<Dim>(mechanism, Factor::PivotedQr);
 }
 
 template void lagrange<2>(Mechanism&);
@@ -221,5 +232,7 @@ template void reconstructForce<2>(Mechanism&, const double*);
 template void reconstructForce<3>(Mechanism&, const double*);
 template void stabilise<2>(Mechanism&);
 template void stabilise<3>(Mechanism&);
+template void correctVelocitiesByMasses<2>(Mechanism&);
+template void correctVelocitiesByMasses<3>(Mechanism&);
 
 }  // namespace dynacore

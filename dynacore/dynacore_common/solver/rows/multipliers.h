@@ -18,4 +18,9 @@ void reconstructForce(Mechanism& mechanism, const double* multipliers);
 template <int Dim>
 void stabilise(Mechanism& mechanism);
 
+/// Moves the velocities back onto the active rows by the same two mass-weighted corrections, the inertias taken at the
+/// current positions. Each changes the kinetic energy only by -λᵀ J M⁻¹ Jᵀ λ / 2, however large it is.
+template <int Dim>
+void correctVelocitiesByMasses(Mechanism& mechanism);
+
 }  // namespace dynacore
