@@ -1,0 +1,247 @@
+#include "dynacore/dynacore_common/solver/assembly/drawn_branch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dynacore/dynacore_common/elements/primitives/primitives.h"
+#include "dynacore/dynacore_common/records/errors.h"
+#include "dynacore/dynacore_common/records/kinematic_data.h"
+#include "dynacore/dynacore_common/solver/projection/trial_positions.h"
+
+namespace dynacore {
+namespace {
+
+// A branch is told by the bodies' orientations: where they agree, the loop equations fix the lengths uniquely. Angles
+// need no scale, so the same steps serve a machine of any size. Two branches lie apart by a large angle except beside
+// a pose where they meet, and a solve from a closed configuration with the held coordinates moved a little lands on
+// the near one: a step through which a body turns by more than this is taken again in halves.
+constexpr double kLargestTurn = 0.1;               ///< radians
+constexpr double kShortestStep = 1.0 / (1 << 16);  ///< of a path's parameter
+constexpr int kMaxSteps = 4000;
+
+EngineError unreachable(const char* blockName) {
+  return setErrorMsg(
+      "Error originates in Mechanical block %s. The initial conditions of this joint cannot be reached from the drawn "
+      "configuration without taking the mechanism apart. Check the initial conditions and the drawn configuration.",
+      {blockName});
+}
+
+bool isHeld(const Primitive& primitive) { return primitive.hasInitialCondition && !primitive.isSpherical(); }
+
+/// The coordinates that initial conditions hold: in the tree joints at the values that the first attempt started
+/// from, in the cut joints at those that the initial conditions give them.
+class HeldCoordinates {
+ public:
+  HeldCoordinates(Mechanism& mechanism, const Buffer<double>& start) : mechanism_(mechanism), start_(start) {}
+
+  /// The first joint that an initial condition moves from the drawn configuration, or null.
+  const char* firstMoved() const {
+    const double* next = start_.data();
+    for (const Joint& joint : movingJoints(mechanism_)) {
+      if (joint.methods->icActuated(joint)) {
+        for (const Primitive& primitive : PrimitiveElement(joint).primitives.list) {
+          if (isHeld(primitive) && next[primitive.position] != 0) return joint.blockName;
+        }
+      }
+      next += joint.info->positionCount;
+    }
+    for (const Constraint& constraint : constraints(mechanism_)) {
+      if (!constraint.methods->icActuated(constraint)) continue;
+      const PrimitiveElement element(constraint);
+      for (const Primitive& primitive : element.primitives.list) {
+        if (isHeld(primitive) && element.positions[primitive.position] != 0) return constraint.blockName;
+      }
+    }
+    return nullptr;
+  }
+
+  /// The largest angle that a held coordinate turns through from the drawn configuration. A cut joint's row of it
+  /// vanishes half a turn away too, so a path must not let it turn far in one step.
+  double largestAngle() const {
+    double largest = 0;
+    const double* next = start_.data();
+    for (const Joint& joint : movingJoints(mechanism_)) {
+      if (joint.methods->icActuated(joint)) {
+        for (const Primitive& primitive : PrimitiveElement(joint).primitives.list) {
+          if (isHeld(primitive) && primitive.kind == PRIMITIVE_REVOLUTE) {
+            largest = std::max(largest, std::abs(next[primitive.position]));
+          }
+        }
+      }
+      next += joint.info->positionCount;
+    }
+    for (const Constraint& constraint : constraints(mechanism_)) {
+      if (!constraint.methods->icActuated(constraint)) continue;
+      const PrimitiveElement element(constraint);
+      for (const Primitive& primitive : element.primitives.list) {
+        if (isHeld(primitive) && primitive.kind == PRIMITIVE_REVOLUTE) {
+          largest = std::max(largest, std::abs(element.positions[primitive.position]));
+        }
+      }
+    }
+    return largest;
+  }
+
+  /// Holds each coordinate at this share of its value: those of the tree joints in `positions`, those of the cut
+  /// joints in the joints themselves.
+  void setShare(double share, Buffer<double>& positions) const {
+    int offset = 0;
+    for (const Joint& joint : movingJoints(mechanism_)) {
+      if (joint.methods->icActuated(joint)) {
+        for (const Primitive& primitive : PrimitiveElement(joint).primitives.list) {
+          const int place = offset + primitive.position;
+          if (isHeld(primitive)) positions[place] = share * start_[place];
+        }
+      }
+      offset += joint.info->positionCount;
+    }
+    for (Constraint& constraint : constraints(mechanism_)) {
+      if (!constraint.methods->icActuated(constraint)) continue;
+      constraint.methods->toggleIcEquations(constraint, true);
+      if (share == 1) continue;
+      const PrimitiveElement element(constraint);
+      for (const Primitive& primitive : element.primitives.list) {
+        if (isHeld(primitive)) element.positions[primitive.position] *= share;
+      }
+    }
+  }
+
+ private:
+  Mechanism& mechanism_;
+  const Buffer<double>& start_;
+};
+
+void saveRotations(const Mechanism& mechanism, Buffer<Matrix3>& saved) {
+  auto next = saved.begin();
+  for (const Joint& joint : movingJoints(mechanism)) *next++ = joint.data->rotation;
+}
+
+/// The largest angle through which a body has turned since the rotations were saved.
+double largestTurn(const Mechanism& mechanism, const Buffer<Matrix3>& saved) {
+  double largest = 0;
+  auto next = saved.begin();
+  for (const Joint& joint : movingJoints(mechanism)) {
+    const Matrix3 change = joint.data->rotation - *next++;
+    double sum = 0;
+    for (const Vector3& column : change.columns) sum += dot(column, column);
+    // Two rotations an angle θ apart differ by 2√2 sin(θ/2) in the Frobenius norm.
+    largest = std::max(largest, 2 * std::asin(std::min(1.0, std::sqrt(sum / 8))));
+  }
+  return largest;
+}
+
+/// Follows closed configurations from the current one along a path whose parameter runs from 0 to 1. `place(from,
+/// to)` writes into `pathGuess` where a solve for the parameter `to` starts, given the configuration reached at `from`
+/// in `pathPositions` and the rate at which it moved there in `pathRate`, and moves the held coordinates. Returns
+/// whether it got to 1; the joints are where it got. No step is longer than `longestStep`.
+template <class Place>
+bool followPath(Mechanism& mechanism, double longestStep, Place place) {
+  KinematicData& work = *mechanism.kdata;
+  const std::size_t count = work.pathPositions.size();
+  saveJointPositions(mechanism, work.pathPositions);
+  saveRotations(mechanism, work.pathRotations);
+  std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
+  double reached = 0;
+  double step = longestStep;
+  for (int round = 0; round < kMaxSteps && step >= kShortestStep; ++round) {
+    const double target = step >= 1 - reached ? 1.0 : reached + step;
+    place(reached, target);
+    restoreJointPositions(mechanism, work.pathGuess);
+    const bool converged = mechanism.methods->nonlinearSolverMethod(mechanism, Precision::Machine);
+    const double turn = largestTurn(mechanism, work.pathRotations);
+    if (!(converged && turn <= kLargestTurn)) {
+      step = (target - reached) / 2;
+      continue;
+    }
+    saveJointPositions(mechanism, work.pathGuess);
+    for (std::size_t i = 0; i < count; ++i) {
+      work.pathRate[i] = (work.pathGuess[i] - work.pathPositions[i]) / (target - reached);
+    }
+    std::swap(work.pathPositions, work.pathGuess);
+    saveRotations(mechanism, work.pathRotations);
+    if (target == 1) return true;
+    step = std::min(longestStep, (target - reached) * (turn > 0 ? std::min(2.0, kLargestTurn / (2 * turn)) : 2.0));
+    reached = target;
+  }
+  restoreJointPositions(mechanism, work.pathPositions);
+  return false;
+}
+
+/// Where turning the held coordinates from the drawn configuration to their initial values ends.
+enum class Reach { NotDrawnClosed, Reached, Unreachable };
+
+/// Closes the loops in the drawn configuration, and turns the held coordinates from there to their initial values,
+/// each step starting on the secant of the last. Leaves the joints where it got.
+Reach followDrawnBranch(Mechanism& mechanism, const HeldCoordinates& held) {
+  KinematicData& work = *mechanism.kdata;
+  const double angle = held.largestAngle();
+  std::copy(work.startPositions.begin(), work.startPositions.end(), work.pathGuess.begin());
+  held.setShare(0, work.pathGuess);
+  restoreJointPositions(mechanism, work.pathGuess);
+  saveRotations(mechanism, work.pathRotations);
+  if (!mechanism.methods->nonlinearSolverMethod(mechanism, Precision::Machine) ||
+      largestTurn(mechanism, work.pathRotations) > kLargestTurn) {
+    return Reach::NotDrawnClosed;
+  }
+  const bool reached =
+      followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, [&](double from, double to) {
+        for (std::size_t i = 0; i < work.pathGuess.size(); ++i) {
+          work.pathGuess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
+        }
+        held.setShare(to, work.pathGuess);
+      });
+  return reached ? Reach::Reached : Reach::Unreachable;
+}
+
+/// Whether every constraint holds within the assembly tolerances. It leaves the error record as it stands.
+bool constraintsHold(Mechanism& mechanism) {
+  for (Constraint& constraint : constraints(mechanism)) {
+    if (constraint.methods->testEquations(constraint)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void keepDrawnBranch(Mechanism& mechanism) {
+  if (mechanism.nconstraints == 0) return;
+  KinematicData& work = *mechanism.kdata;
+  const HeldCoordinates held(mechanism, work.startPositions);
+  const char* moved = held.firstMoved();
+  if (moved == nullptr) return;
+  Buffer<double>& first = work.firstAttemptPositions;
+  saveJointPositions(mechanism, first);
+  saveRotations(mechanism, work.firstAttemptRotations);
+  const auto keepFirstAttempt = [&] {
+    held.setShare(1, first);
+    restoreJointPositions(mechanism, first);
+  };
+
+  switch (followDrawnBranch(mechanism, held)) {
+    case Reach::NotDrawnClosed: return keepFirstAttempt();
+    case Reach::Unreachable: keepFirstAttempt(); throw unreachable(moved);
+    case Reach::Reached: break;
+  }
+  if (largestTurn(mechanism, work.firstAttemptRotations) <= mechanism.data->angularAssemblyTolerance) {
+    return keepFirstAttempt();
+  }
+
+  // Elsewhere, the first attempt is on the drawn branch still if the loops stay closed on the way from here to it.
+  Buffer<double>& branch = work.branchPositions;
+  saveJointPositions(mechanism, branch);
+  const bool joined = followPath(mechanism, 1, [&](double /*from*/, double to) {
+    for (std::size_t i = 0; i < branch.size(); ++i) work.pathGuess[i] = branch[i] + to * (first[i] - branch[i]);
+  });
+  if (joined) return keepFirstAttempt();
+  restoreJointPositions(mechanism, branch);
+  mechanism.methods->assemblyCheckMethod(mechanism);
+}
+
+bool assembleOnDrawnBranch(Mechanism& mechanism) {
+  if (mechanism.nconstraints == 0) return false;
+  const HeldCoordinates held(mechanism, mechanism.kdata->startPositions);
+  if (held.firstMoved() == nullptr) return false;
+  return followDrawnBranch(mechanism, held) == Reach::Reached && constraintsHold(mechanism);
+}
+
+}  // namespace dynacore
