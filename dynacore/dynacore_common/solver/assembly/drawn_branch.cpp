@@ -28,87 +28,76 @@ EngineError unreachable(const char* blockName) {
 
 bool isHeld(const Primitive& primitive) { return primitive.hasInitialCondition && !primitive.isSpherical(); }
 
+/// The order in which a path turns the held coordinates: all at once in proportion, or one after the other.
+enum class Schedule { Together, InOrder, InReverse };
+
 /// The coordinates that initial conditions hold: in the tree joints at the values that the first attempt started
 /// from, in the cut joints at those that the initial conditions give them.
 class HeldCoordinates {
  public:
-  HeldCoordinates(Mechanism& mechanism, const Buffer<double>& start) : mechanism_(mechanism), start_(start) {}
+  /// Takes stock of them while the cut joints hold theirs in full.
+  HeldCoordinates(Mechanism& mechanism, const Buffer<double>& start) : mechanism_(mechanism), start_(start) {
+    forEach(nullptr, [&](const char* blockName, const Primitive& primitive, double target, double* /*slot*/) {
+      if (target == 0) return;
+      if (moved_++ == 0) firstMoved_ = blockName;
+      if (primitive.kind == PRIMITIVE_REVOLUTE) largestAngle_ = std::max(largestAngle_, std::abs(target));
+    });
+  }
 
   /// The first joint that an initial condition moves from the drawn configuration, or null.
-  const char* firstMoved() const {
-    const double* next = start_.data();
-    for (const Joint& joint : movingJoints(mechanism_)) {
-      if (joint.methods->icActuated(joint)) {
-        for (const Primitive& primitive : PrimitiveElement(joint).primitives.list) {
-          if (isHeld(primitive) && next[primitive.position] != 0) return joint.blockName;
-        }
-      }
-      next += joint.info->positionCount;
-    }
-    for (const Constraint& constraint : constraints(mechanism_)) {
-      if (!constraint.methods->icActuated(constraint)) continue;
-      const PrimitiveElement element(constraint);
-      for (const Primitive& primitive : element.primitives.list) {
-        if (isHeld(primitive) && element.positions[primitive.position] != 0) return constraint.blockName;
-      }
-    }
-    return nullptr;
+  const char* firstMoved() const { return firstMoved_; }
+  /// How many coordinates they move.
+  int moved() const { return moved_; }
+  /// The largest angle through which a path turns one of them. A cut joint's row of it vanishes half a turn away
+  /// too, so a path must not turn it far in one step.
+  double largestAngle(Schedule schedule) const {
+    return schedule == Schedule::Together ? largestAngle_ : moved_ * largestAngle_;
   }
 
-  /// The largest angle that a held coordinate turns through from the drawn configuration. A cut joint's row of it
-  /// vanishes half a turn away too, so a path must not let it turn far in one step.
-  double largestAngle() const {
-    double largest = 0;
-    const double* next = start_.data();
-    for (const Joint& joint : movingJoints(mechanism_)) {
-      if (joint.methods->icActuated(joint)) {
-        for (const Primitive& primitive : PrimitiveElement(joint).primitives.list) {
-          if (isHeld(primitive) && primitive.kind == PRIMITIVE_REVOLUTE) {
-            largest = std::max(largest, std::abs(next[primitive.position]));
-          }
-        }
-      }
-      next += joint.info->positionCount;
-    }
-    for (const Constraint& constraint : constraints(mechanism_)) {
-      if (!constraint.methods->icActuated(constraint)) continue;
-      const PrimitiveElement element(constraint);
-      for (const Primitive& primitive : element.primitives.list) {
-        if (isHeld(primitive) && primitive.kind == PRIMITIVE_REVOLUTE) {
-          largest = std::max(largest, std::abs(element.positions[primitive.position]));
-        }
-      }
-    }
-    return largest;
+  /// Holds the coordinates where `schedule` has them at the parameter `t` of a path from the drawn configuration (0)
+  /// to the initial conditions (1): those of the tree joints in `positions`, those of the cut joints in the joints.
+  void set(double t, Schedule schedule, Buffer<double>& positions) const {
+    int rank = 0;
+    forEach(positions.data(),
+            [&](const char* /*blockName*/, const Primitive& /*primitive*/, double target, double* slot) {
+              const int place = target == 0 ? 0 : rank++;
+              const int turn = schedule == Schedule::InReverse ? moved_ - 1 - place : place;
+              *slot = (schedule == Schedule::Together ? t : std::clamp(moved_ * t - turn, 0.0, 1.0)) * target;
+            });
   }
 
-  /// Holds each coordinate at this share of its value: those of the tree joints in `positions`, those of the cut
-  /// joints in the joints themselves.
-  void setShare(double share, Buffer<double>& positions) const {
+ private:
+  /// Calls visit(blockName, primitive, target, slot) for each held coordinate: `target` is its initial value, `slot`
+  /// where its value is held, in `positions` (if given) for a tree joint. A cut joint takes its initial values anew.
+  template <class Visit>
+  void forEach(double* positions, Visit visit) const {
     int offset = 0;
     for (const Joint& joint : movingJoints(mechanism_)) {
       if (joint.methods->icActuated(joint)) {
         for (const Primitive& primitive : PrimitiveElement(joint).primitives.list) {
           const int place = offset + primitive.position;
-          if (isHeld(primitive)) positions[place] = share * start_[place];
+          if (isHeld(primitive))
+            visit(joint.blockName, primitive, start_[place], positions ? positions + place : nullptr);
         }
       }
       offset += joint.info->positionCount;
     }
     for (Constraint& constraint : constraints(mechanism_)) {
       if (!constraint.methods->icActuated(constraint)) continue;
-      constraint.methods->toggleIcEquations(constraint, true);
-      if (share == 1) continue;
+      if (positions != nullptr) constraint.methods->toggleIcEquations(constraint, true);
       const PrimitiveElement element(constraint);
       for (const Primitive& primitive : element.primitives.list) {
-        if (isHeld(primitive)) element.positions[primitive.position] *= share;
+        double& slot = element.positions[primitive.position];
+        if (isHeld(primitive)) visit(constraint.blockName, primitive, slot, &slot);
       }
     }
   }
 
- private:
   Mechanism& mechanism_;
   const Buffer<double>& start_;
+  int moved_ = 0;
+  const char* firstMoved_ = nullptr;
+  double largestAngle_ = 0;
 };
 
 void saveRotations(const Mechanism& mechanism, Buffer<Matrix3>& saved) {
@@ -172,25 +161,36 @@ enum class Reach { NotDrawnClosed, Reached, Unreachable };
 
 /// Closes the loops in the drawn configuration, and turns the held coordinates from there to their initial values,
 /// each step starting on the secant of the last. Leaves the joints where it got.
-Reach followDrawnBranch(Mechanism& mechanism, const HeldCoordinates& held) {
+Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule schedule) {
   KinematicData& work = *mechanism.kdata;
-  const double angle = held.largestAngle();
   std::copy(work.startPositions.begin(), work.startPositions.end(), work.pathGuess.begin());
-  held.setShare(0, work.pathGuess);
+  held.set(0, schedule, work.pathGuess);
   restoreJointPositions(mechanism, work.pathGuess);
   saveRotations(mechanism, work.pathRotations);
   if (!mechanism.methods->nonlinearSolverMethod(mechanism, Precision::Machine) ||
       largestTurn(mechanism, work.pathRotations) > kLargestTurn) {
     return Reach::NotDrawnClosed;
   }
+  const double angle = held.largestAngle(schedule);
   const bool reached =
       followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, [&](double from, double to) {
         for (std::size_t i = 0; i < work.pathGuess.size(); ++i) {
           work.pathGuess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
         }
-        held.setShare(to, work.pathGuess);
+        held.set(to, schedule, work.pathGuess);
       });
   return reached ? Reach::Reached : Reach::Unreachable;
+}
+
+/// Turns them all at once, and where that takes the linkage apart, one after the other in either order.
+Reach followDrawnBranch(Mechanism& mechanism, const HeldCoordinates& held) {
+  Reach reach = followSchedule(mechanism, held, Schedule::Together);
+  if (reach != Reach::Unreachable || held.moved() == 1) return reach;
+  for (const Schedule schedule : {Schedule::InOrder, Schedule::InReverse}) {
+    reach = followSchedule(mechanism, held, schedule);
+    if (reach != Reach::Unreachable) return reach;
+  }
+  return reach;
 }
 
 /// Whether every constraint holds within the assembly tolerances. It leaves the error record as it stands.
@@ -213,7 +213,7 @@ void keepDrawnBranch(Mechanism& mechanism) {
   saveJointPositions(mechanism, first);
   saveRotations(mechanism, work.firstAttemptRotations);
   const auto keepFirstAttempt = [&] {
-    held.setShare(1, first);
+    held.set(1, Schedule::Together, first);
     restoreJointPositions(mechanism, first);
   };
 
