@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/records/engine_exports.h"
 #include "dynacore/dynacore_common/elements/primitives/primitives.h"
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
@@ -11,7 +12,7 @@
 namespace dynacore {
 namespace {
 
-// A branch is told by the bodies' orientations: where they agree, the loop equations fix the lengths uniquely. Angles
+// A branch is told by the bodies' orientations: where they agree, the loop equations are linear in the slides. Angles
 // need no scale, so the same steps serve a machine of any size. Two branches lie apart by a large angle except beside
 // a pose where they meet, and a solve from a closed configuration with the held coordinates moved a little lands on
 // the near one: a step through which a body turns by more than this is taken again in halves.
@@ -76,8 +77,9 @@ class HeldCoordinates {
       if (joint.methods->icActuated(joint)) {
         for (const Primitive& primitive : PrimitiveElement(joint).primitives.list) {
           const int place = offset + primitive.position;
-          if (isHeld(primitive))
+          if (isHeld(primitive)) {
             visit(joint.blockName, primitive, start_[place], positions ? positions + place : nullptr);
+          }
         }
       }
       offset += joint.info->positionCount;
@@ -119,6 +121,19 @@ double largestTurn(const Mechanism& mechanism, const Buffer<Matrix3>& saved) {
   return largest;
 }
 
+/// Moves the joints to `positions` and solves for closed loops from there. False if the solve does not converge, or
+/// if a configuration on the way has no valid coordinates; that error is forgotten.
+bool solveFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Matrix3>* rotations = nullptr) {
+  try {
+    restoreJointPositions(mechanism, positions);
+    if (rotations != nullptr) saveRotations(mechanism, *rotations);
+    return mechanism.methods->nonlinearSolverMethod(mechanism, Precision::Machine);
+  } catch (const EngineError&) {
+    clearErrorMsg();
+    return false;
+  }
+}
+
 /// Follows closed configurations from the current one along a path whose parameter runs from 0 to 1. `place(from,
 /// to)` writes into `pathGuess` where a solve for the parameter `to` starts, given the configuration reached at `from`
 /// in `pathPositions` and the rate at which it moved there in `pathRate`, and moves the held coordinates. Returns
@@ -135,8 +150,7 @@ bool followPath(Mechanism& mechanism, double longestStep, Place place) {
   for (int round = 0; round < kMaxSteps && step >= kShortestStep; ++round) {
     const double target = step >= 1 - reached ? 1.0 : reached + step;
     place(reached, target);
-    restoreJointPositions(mechanism, work.pathGuess);
-    const bool converged = mechanism.methods->nonlinearSolverMethod(mechanism, Precision::Machine);
+    const bool converged = solveFrom(mechanism, work.pathGuess);
     const double turn = largestTurn(mechanism, work.pathRotations);
     if (!(converged && turn <= kLargestTurn)) {
       step = (target - reached) / 2;
@@ -165,9 +179,7 @@ Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule
   KinematicData& work = *mechanism.kdata;
   std::copy(work.startPositions.begin(), work.startPositions.end(), work.pathGuess.begin());
   held.set(0, schedule, work.pathGuess);
-  restoreJointPositions(mechanism, work.pathGuess);
-  saveRotations(mechanism, work.pathRotations);
-  if (!mechanism.methods->nonlinearSolverMethod(mechanism, Precision::Machine) ||
+  if (!solveFrom(mechanism, work.pathGuess, &work.pathRotations) ||
       largestTurn(mechanism, work.pathRotations) > kLargestTurn) {
     return Reach::NotDrawnClosed;
   }
@@ -241,7 +253,10 @@ bool assembleOnDrawnBranch(Mechanism& mechanism) {
   if (mechanism.nconstraints == 0) return false;
   const HeldCoordinates held(mechanism, mechanism.kdata->startPositions);
   if (held.firstMoved() == nullptr) return false;
-  return followDrawnBranch(mechanism, held) == Reach::Reached && constraintsHold(mechanism);
+  const EngineErrorRecord failure = *getErrorMsg();
+  const bool closed = followDrawnBranch(mechanism, held) == Reach::Reached && constraintsHold(mechanism);
+  if (!closed) *getErrorMsg() = failure;
+  return closed;
 }
 
 }  // namespace dynacore
