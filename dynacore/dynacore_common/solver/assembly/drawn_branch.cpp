@@ -16,9 +16,9 @@ namespace {
 // need no scale, so the same steps serve a machine of any size. Two branches lie apart by a large angle except beside
 // a pose where they meet, and a solve from a closed configuration with the held coordinates moved a little lands on
 // the near one: a step through which a body turns by more than this is taken again in halves.
-constexpr double kLargestTurn = 0.1;               ///< radians
-constexpr double kShortestStep = 1.0 / (1 << 16);  ///< of a path's parameter
-constexpr int kMaxSteps = 4000;
+constexpr double kLargestTurn = 0.1;  ///< radians
+constexpr int kHalvings = 16;         ///< of a path's longest step, before it is given up
+constexpr int kMaxRounds = 4000;      ///< and four for each longest step the path needs
 
 EngineError unreachable(const char* blockName) {
   return setErrorMsg(
@@ -147,7 +147,9 @@ bool followPath(Mechanism& mechanism, double longestStep, Place place) {
   std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
   double reached = 0;
   double step = longestStep;
-  for (int round = 0; round < kMaxSteps && step >= kShortestStep; ++round) {
+  const double shortestStep = std::ldexp(longestStep, -kHalvings);
+  const int rounds = kMaxRounds + static_cast<int>(4 / longestStep);
+  for (int round = 0; round < rounds && step >= shortestStep; ++round) {
     const double target = step >= 1 - reached ? 1.0 : reached + step;
     place(reached, target);
     const bool converged = solveFrom(mechanism, work.pathGuess);
