@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "dynacore/dynacore_common/numerics/vector.h"
 #include "dynacore/dynacore_common/records/memory.h"
 
 namespace dynacore {
@@ -57,6 +58,16 @@ struct KinematicData {
   bool haveRedundantRows = false;
   int initialActiveRows = 0;
   int perturbedActiveRows = 0;
+
+  // Keeping the drawn branch: the first attempt, the configuration that the initial conditions reach from the drawn
+  // one, and the steps of a path; the rotations are those of each tree joint's outboard body.
+  Buffer<double> firstAttemptPositions;
+  Buffer<double> branchPositions;
+  Buffer<double> pathPositions;
+  Buffer<double> pathRate;
+  Buffer<double> pathGuess;
+  Buffer<Matrix3> firstAttemptRotations;
+  Buffer<Matrix3> pathRotations;
 
   bool illegalMechanismChecked = false;
 

@@ -54,6 +54,132 @@ TEST(Assembly, FollowsAFarInitialConditionOnTheDrawnBranch) {
   }
 }
 
+Vec plus(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec times(double s, const Vec& a) { return {s * a[0], s * a[1], s * a[2]}; }
+double dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec cross(const Vec& a, const Vec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+/// The loops below turn a crank of `kCrank` on "A" at the origin, drawn at `kDrawn`. Its pin, turned from there:
+constexpr double kCrank = 0.1;
+constexpr double kDrawn = std::numbers::pi / 6;
+Vec pinTurnedBy(double turn) { return {kCrank * std::cos(kDrawn + turn), kCrank * std::sin(kDrawn + turn), 0}; }
+
+constexpr double kRod = 0.3;
+const Vec kPin = pinTurnedBy(0);
+const double kStroke = kPin[0] + std::sqrt(kRod * kRod - kPin[1] * kPin[1]);
+
+/// A slider-crank with a rod of `kRod`, the slide along x through the crank's pin. The slider "Link2" is given an
+/// inertia, so that it may turn on "C" in the tree.
+Linkage drawnSliderCrank(const std::string& cut) {
+  Linkage linkage({{"A", {0, 0, 0}}, {"B", kPin}, {"C", {kStroke, 0, 0}}, {"D", {kStroke, 0, 0}, prismatic("P1", kX)}},
+                  cut);
+  linkage.set("Link2", R"("Inertia": [[0.001, 0, 0], [0, 0.001, 0], [0, 0, 0.001]])");
+  return linkage;
+}
+
+/// A crank-rocker, its rocker on "D".
+Linkage drawnFourBar(const std::string& cut) {
+  return {{{"A", {0, 0, 0}}, {"B", kPin}, {"C", {0.3, 0.25, 0}}, {"D", {0.3, -0.05, 0}}}, cut};
+}
+
+/// A spatial loop: the rocker on "D" turns about an axis out of the plane, and the coupler has a ball at each end
+/// ("B", "C"), about whose line it may spin.
+Linkage drawnSpatialFourBar(const std::string& cut) {
+  return {{{"A", {0, 0, 0}},
+           {"B", kPin, spherical()},
+           {"C", {0.3, 0.25, 0.05}, spherical()},
+           {"D", {0.3, -0.05, 0}, revolute("R1", {0, 0.3, 1})}},
+          cut};
+}
+
+/// Where the branch on which each linkage is drawn puts the centre "At2" of the slider or the rocker.
+Vec sliderOnDrawnBranch(double turn) {
+  const Vec pin = pinTurnedBy(turn);
+  return {pin[0] + std::sqrt(kRod * kRod - pin[1] * pin[1]), 0, 0};
+}
+
+/// The rocker's pin stays on the side of the line from the crank's pin to "D" on which it is drawn, the left.
+Vec rockerOfFourBarOnDrawnBranch(double turn) {
+  const Vec c{0.3, 0.25, 0};
+  const Vec d{0.3, -0.05, 0};
+  const double coupler = dot(minus(c, kPin), minus(c, kPin));  // squared lengths
+  const double rocker = dot(minus(c, d), minus(c, d));
+  const Vec pin = pinTurnedBy(turn);
+  const Vec along = minus(d, pin);
+  const double span = std::sqrt(dot(along, along));
+  const double foot = (coupler - rocker + span * span) / (2 * span);
+  const Vec up = times(std::sqrt(coupler - foot * foot) / span, {-along[1], along[0], 0});
+  return times(0.5, plus(plus(pin, times(foot / span, along)), plus(up, d)));
+}
+
+/// The rocker turns by the root of |C(φ) - B|² = |C₀ - B₀|² that is 0 where it is drawn; the crank turns it fully.
+Vec rockerOfSpatialFourBarOnDrawnBranch(double turn) {
+  const Vec d{0.3, -0.05, 0};
+  const Vec axis = times(1 / std::sqrt(1.09), {0, 0.3, 1});
+  const Vec arm = minus({0.3, 0.25, 0.05}, d);
+  const Vec along = times(dot(arm, axis), axis);
+  const Vec radial = minus(arm, along);
+  const Vec couplerSpan = minus({0.3, 0.25, 0.05}, kPin);
+  const auto angle = [&](double crank) {
+    const Vec toPin = minus(d, pinTurnedBy(crank));
+    const Vec fixed = plus(toPin, along);
+    const double c = 2 * dot(toPin, radial);
+    const double s = 2 * dot(toPin, cross(axis, radial));
+    const double reach = dot(couplerSpan, couplerSpan) - dot(fixed, fixed) - dot(radial, radial);
+    return std::atan2(s, c) + std::acos(reach / std::hypot(c, s));
+  };
+  const double phi = angle(turn) - angle(0);
+  const Vec pin = plus(d, plus(along, plus(times(std::cos(phi), radial), times(std::sin(phi), cross(axis, radial)))));
+  return times(0.5, plus(pin, d));
+}
+
+// The first attempt of the assembly goes to the initial condition at once, and from there the position solver used to
+// close the loop on whichever branch lay nearest in the coordinates of the cut it was given.
+TEST(Assembly, AFarInitialConditionKeepsTheDrawnBranchWhicheverJointIsCut) {
+  struct Case {
+    const char* name;
+    Linkage (*linkage)(const std::string& cut);
+    Vec (*drawnBranch)(double turn);
+    std::vector<std::string> dimensions;
+  };
+  const Case cases[] = {
+      {"slider-crank", drawnSliderCrank, sliderOnDrawnBranch, {"Auto-detect", "3D Only"}},
+      {"four-bar", drawnFourBar, rockerOfFourBarOnDrawnBranch, {"Auto-detect", "3D Only"}},
+      {"spatial four-bar", drawnSpatialFourBar, rockerOfSpatialFourBarOnDrawnBranch, {"3D Only"}},
+  };
+  for (const Case& c : cases) {
+    for (const double turn : {2.6, 4.0, 2 * std::numbers::pi - 0.3}) {
+      for (const std::string& dimensions : c.dimensions) {
+        for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+          for (const std::string cut : {"A", "B", "C", "D"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + json(turn) + " " + dimensions + " " + solver + " cut " + cut);
+            Linkage d = c.linkage(cut);
+            d.start("Start", "A", "R1", turn, 0)
+                .solver(R"("stop": 0)")
+                .environment(R"("Dimensionality": ")" + dimensions + R"(", "ConstraintSolverType": ")" + solver + '"');
+            const Vec centre = simulate(d).vec("At2.CoordPosition", 0);
+            const Vec expected = c.drawnBranch(turn);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(centre[k], expected[k], 1e-9) << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Moved along its slide past the reach of the branch on which it is drawn, the piston could only stand on the other.
+TEST(Assembly, SaysThatTheDrawnBranchCannotTakeAFarInitialCondition) {
+  for (const std::string cut : {"A", "B", "C", "D"}) {
+    Linkage d = drawnSliderCrank(cut);
+    d.start("Start", "D", "P1", kStroke + 0.3, 0);  // "D" carries the ground
+    EXPECT_THAT(runFailure(d), AllOf(HasSubstr("cannot be reached from the drawn configuration"), HasSubstr("m/D")))
+        << cut;
+  }
+}
+
 TEST(Assembly, NamesTheJointThatCannotClose) {
   Linkage d = fourBar();
   d.start("Start", "D", "R1", 2.5, 0);

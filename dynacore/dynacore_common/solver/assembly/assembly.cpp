@@ -5,6 +5,7 @@
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
 #include "dynacore/dynacore_common/solver/assembly/continuation.h"
+#include "dynacore/dynacore_common/solver/assembly/drawn_branch.h"
 #include "dynacore/dynacore_common/solver/assembly/perturbation.h"
 #include "dynacore/dynacore_common/solver/assembly/redundancy.h"
 #include "dynacore/dynacore_common/solver/projection/trial_positions.h"
@@ -56,6 +57,19 @@ void assembleFromStart(Mechanism& mechanism, DofCounts counts) {
   if (!assembleByContinuation(mechanism, Precision::Machine)) methods.assemblyCheckMethod(mechanism);
 }
 
+/// Closes the loops from the start on the branch on which the machine is drawn.
+void assembleFromStartOnDrawnBranch(Mechanism& mechanism, DofCounts counts) {
+  try {
+    assembleFromStart(mechanism, counts);
+  } catch (const EngineError&) {
+    // Taken to far initial conditions at once, the loops may fail to close where turning the joints to them does not.
+    if (!assembleOnDrawnBranch(mechanism)) throw;
+    clearErrorMsg();
+    return;
+  }
+  keepDrawnBranch(mechanism);
+}
+
 /// Chooses the rows at the configuration that the machine starts from, and returns whether its drivers passed the rank
 /// test there. Drivers that failed it are let through, to be judged again once the loops are closed.
 bool chooseStartRows(Mechanism& mechanism, DofCounts counts) {
@@ -77,17 +91,25 @@ bool chooseStartRows(Mechanism& mechanism, DofCounts counts) {
 /// blamed.
 void assembleWithDoubtfulDrivers(Mechanism& mechanism, DofCounts counts) {
   const MechanismMethodTable& methods = *mechanism.methods;
-  try {
-    assembleFromStart(mechanism, counts);
-    // Rows chosen that far from closure may lose their rank on the way and close the loop only to the square root of
-    // rounding, too coarse for the rank test: started a right angle apart, the welded links close on a position row
-    // that is flat where they meet. Rows chosen here close it exactly.
+  // Rows chosen that far from closure may lose their rank on the way and close the loop only to the square root of
+  // rounding, too coarse for the rank test: started a right angle apart, the welded links close on a position row
+  // that is flat where they meet. Rows chosen here close it exactly.
+  const auto closeOnRowsChosenHere = [&] {
     methods.redundantMethod(mechanism, counts, {.noDriverError = true});
     if (!assembleByContinuation(mechanism, Precision::Machine)) methods.assemblyCheckMethod(mechanism);
+  };
+  try {
+    assembleFromStart(mechanism, counts);
+    closeOnRowsChosenHere();
   } catch (const EngineError&) {
-    restoreJointPositions(mechanism, mechanism.kdata->startPositions);
-    methods.redundantMethod(mechanism, counts, {});
-    throw;
+    // A cut joint held a quarter turn from where it is drawn has a row that is flat there, and so seems redundant.
+    if (!assembleOnDrawnBranch(mechanism)) {
+      restoreJointPositions(mechanism, mechanism.kdata->startPositions);
+      methods.redundantMethod(mechanism, counts, {});
+      throw;
+    }
+    clearErrorMsg();
+    closeOnRowsChosenHere();
   }
   methods.redundantMethod(mechanism, counts, {});
 }
@@ -147,9 +169,10 @@ void assembleInitially(Mechanism& mechanism) {
   const bool driversIndependent = chooseStartRows(mechanism, counts);
   settlePositions(mechanism, [&] {
     if (driversIndependent) {
-      assembleFromStart(mechanism, counts);
+      assembleFromStartOnDrawnBranch(mechanism, counts);
     } else {
       assembleWithDoubtfulDrivers(mechanism, counts);
+      keepDrawnBranch(mechanism);
     }
     if (mechanism.kdata->haveRedundantRows) testRowCountStability(mechanism, counts);
   });

@@ -12,16 +12,18 @@ namespace dynacore {
 namespace {
 
 /// Rows may outnumber coordinates until the redundant ones are dropped, so the matrices have room for either square.
-void sizeBuffers(KinematicData& work, std::size_t coordinates, std::size_t rows) {
+void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinates, std::size_t rows) {
   const std::size_t larger = std::max(coordinates, rows);
   for (auto* vector : {&work.rowMultipliers, &work.rowResidualCopy, &work.rowProduct, &work.trialResidual,
                        &work.massRowScales, &work.rowScales}) {
     vector->resize(rows);
   }
   for (auto* vector : {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,
-                       &work.reachedPositions, &work.velocitiesBeforeLocks}) {
+                       &work.reachedPositions, &work.velocitiesBeforeLocks, &work.firstAttemptPositions,
+                       &work.branchPositions, &work.pathPositions, &work.pathRate, &work.pathGuess}) {
     vector->resize(coordinates);
   }
+  for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations}) rotations->resize(joints);
   for (auto* vector : {&work.qrTau, &work.massTau, &work.qrWork}) vector->resize(larger);
   for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
   work.massRowsHeld.resize(rows);
@@ -31,8 +33,12 @@ void sizeBuffers(KinematicData& work, std::size_t coordinates, std::size_t rows)
 }  // namespace
 
 void createKinematicData(Mechanism& mechanism) {
+  int joints = 0;
   int coordinates = 0;
-  for (const Joint& joint : allJoints(mechanism)) coordinates += joint.info->positionCount;
+  for (const Joint& joint : allJoints(mechanism)) {
+    ++joints;
+    coordinates += joint.info->positionCount;
+  }
   if (coordinates == 0) throw setErrorMsg(kNoDofsMessage);
 
   int constraintRows = 0;
@@ -41,7 +47,7 @@ void createKinematicData(Mechanism& mechanism) {
   allocatingFor(nullptr, [&] {
     KinematicData& work = createRecord(mechanism.kdata);
     work.numQuaternionRows = countQuaternions(mechanism);
-    sizeBuffers(work, coordinates, constraintRows + work.numQuaternionRows);
+    sizeBuffers(work, joints, coordinates, constraintRows + work.numQuaternionRows);
   });
 }
 

@@ -1,0 +1,264 @@
+#include "dynacore/dynacore_common/solver/assembly/drawn_branch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/records/engine_exports.h"
+#include "dynacore/dynacore_common/elements/primitives/primitives.h"
+#include "dynacore/dynacore_common/records/errors.h"
+#include "dynacore/dynacore_common/records/kinematic_data.h"
+#include "dynacore/dynacore_common/solver/projection/trial_positions.h"
+
+namespace dynacore {
+namespace {
+
+// A branch is told by the bodies' orientations: where they agree, the loop equations are linear in the slides. Angles
+// need no scale, so the same steps serve a machine of any size. Two branches lie apart by a large angle except beside
+// a pose where they meet, and a solve from a closed configuration with the held coordinates moved a little lands on
+// the near one: a step through which a body turns by more than this is taken again in halves.
+constexpr double kLargestTurn = 0.1;  ///< radians
+constexpr int kHalvings = 16;         ///< of a path's longest step, before it is given up
+constexpr int kMaxRounds = 4000;      ///< and four for each longest step the path needs
+
+EngineError unreachable(const char* blockName) {
+  return setErrorMsg(
+      "Error originates in Mechanical block %s. The initial conditions of this joint cannot be reached from the drawn "
+      "configuration without taking the mechanism apart. Check the initial conditions and the drawn configuration.",
+      {blockName});
+}
+
+bool isHeld(const Primitive& primitive) { return primitive.hasInitialCondition && !primitive.isSpherical(); }
+
+/// The order in which a path turns the held coordinates: all at once in proportion, or one after the other.
+enum class Schedule { Together, InOrder, InReverse };
+
+/// The coordinates that initial conditions hold: in the tree joints at the values that the first attempt started
+/// from, in the cut joints at those that the initial conditions give them.
+class HeldCoordinates {
+ public:
+  /// Takes stock of them while the cut joints hold theirs in full.
+  HeldCoordinates(Mechanism& mechanism, const Buffer<double>& start) : mechanism_(mechanism), start_(start) {
+    forEach(nullptr, [&](const char* blockName, const Primitive& primitive, double target, double* /*slot*/) {
+      if (target == 0) return;
+      if (moved_++ == 0) firstMoved_ = blockName;
+      if (primitive.kind == PRIMITIVE_REVOLUTE) largestAngle_ = std::max(largestAngle_, std::abs(target));
+    });
+  }
+
+  /// The first joint that an initial condition moves from the drawn configuration, or null.
+  const char* firstMoved() const { return firstMoved_; }
+  /// How many coordinates they move.
+  int moved() const { return moved_; }
+  /// The largest angle through which a path turns one of them. A cut joint's row of it vanishes half a turn away
+  /// too, so a path must not turn it far in one step.
+  double largestAngle(Schedule schedule) const {
+    return schedule == Schedule::Together ? largestAngle_ : moved_ * largestAngle_;
+  }
+
+  /// Holds the coordinates where `schedule` has them at the parameter `t` of a path from the drawn configuration (0)
+  /// to the initial conditions (1): those of the tree joints in `positions`, those of the cut joints in the joints.
+  void set(double t, Schedule schedule, Buffer<double>& positions) const {
+    int rank = 0;
+    forEach(positions.data(),
+            [&](const char* /*blockName*/, const Primitive& /*primitive*/, double target, double* slot) {
+              const int place = target == 0 ? 0 : rank++;
+              const int turn = schedule == Schedule::InReverse ? moved_ - 1 - place : place;
+              *slot = (schedule == Schedule::Together ? t : std::clamp(moved_ * t - turn, 0.0, 1.0)) * target;
+            });
+  }
+
+ private:
+  /// Calls visit(blockName, primitive, target, slot) for each held coordinate: `target` is its initial value, `slot`
+  /// where its value is held, in `positions` (if given) for a tree joint. A cut joint takes its initial values anew.
+  template <class Visit>
+  void forEach(double* positions, Visit visit) const {
+    int offset = 0;
+    for (const Joint& joint : movingJoints(mechanism_)) {
+      if (joint.methods->icActuated(joint)) {
+        for (const Primitive& primitive : PrimitiveElement(joint).primitives.list) {
+          const int place = offset + primitive.position;
+          if (isHeld(primitive)) {
+            visit(joint.blockName, primitive, start_[place], positions ? positions + place : nullptr);
+          }
+        }
+      }
+      offset += joint.info->positionCount;
+    }
+    for (Constraint& constraint : constraints(mechanism_)) {
+      if (!constraint.methods->icActuated(constraint)) continue;
+      if (positions != nullptr) constraint.methods->toggleIcEquations(constraint, true);
+      const PrimitiveElement element(constraint);
+      for (const Primitive& primitive : element.primitives.list) {
+        double& slot = element.positions[primitive.position];
+        if (isHeld(primitive)) visit(constraint.blockName, primitive, slot, &slot);
+      }
+    }
+  }
+
+  Mechanism& mechanism_;
+  const Buffer<double>& start_;
+  int moved_ = 0;
+  const char* firstMoved_ = nullptr;
+  double largestAngle_ = 0;
+};
+
+void saveRotations(const Mechanism& mechanism, Buffer<Matrix3>& saved) {
+  auto next = saved.begin();
+  for (const Joint& joint : movingJoints(mechanism)) *next++ = joint.data->rotation;
+}
+
+/// The largest angle through which a body has turned since the rotations were saved.
+double largestTurn(const Mechanism& mechanism, const Buffer<Matrix3>& saved) {
+  double largest = 0;
+  auto next = saved.begin();
+  for (const Joint& joint : movingJoints(mechanism)) {
+    const Matrix3 change = joint.data->rotation - *next++;
+    double sum = 0;
+    for (const Vector3& column : change.columns) sum += dot(column, column);
+    // Two rotations an angle θ apart differ by 2√2 sin(θ/2) in the Frobenius norm.
+    largest = std::max(largest, 2 * std::asin(std::min(1.0, std::sqrt(sum / 8))));
+  }
+  return largest;
+}
+
+/// Moves the joints to `positions` and solves for closed loops from there. False if the solve does not converge, or
+/// if a configuration on the way has no valid coordinates; that error is forgotten.
+bool solveFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Matrix3>* rotations = nullptr) {
+  try {
+    restoreJointPositions(mechanism, positions);
+    if (rotations != nullptr) saveRotations(mechanism, *rotations);
+    return mechanism.methods->nonlinearSolverMethod(mechanism, Precision::Machine);
+  } catch (const EngineError&) {
+    clearErrorMsg();
+    return false;
+  }
+}
+
+/// Follows closed configurations from the current one along a path whose parameter runs from 0 to 1. `place(from,
+/// to)` writes into `pathGuess` where a solve for the parameter `to` starts, given the configuration reached at `from`
+/// in `pathPositions` and the rate at which it moved there in `pathRate`, and moves the held coordinates. Returns
+/// whether it got to 1; the joints are where it got. No step is longer than `longestStep`.
+template <class Place>
+bool followPath(Mechanism& mechanism, double longestStep, Place place) {
+  KinematicData& work = *mechanism.kdata;
+  const std::size_t count = work.pathPositions.size();
+  saveJointPositions(mechanism, work.pathPositions);
+  saveRotations(mechanism, work.pathRotations);
+  std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
+  double reached = 0;
+  double step = longestStep;
+  const double shortestStep = std::ldexp(longestStep, -kHalvings);
+  const int rounds = kMaxRounds + static_cast<int>(4 / longestStep);
+  for (int round = 0; round < rounds && step >= shortestStep; ++round) {
+    const double target = step >= 1 - reached ? 1.0 : reached + step;
+    place(reached, target);
+    const bool converged = solveFrom(mechanism, work.pathGuess);
+    const double turn = largestTurn(mechanism, work.pathRotations);
+    if (!(converged && turn <= kLargestTurn)) {
+      step = (target - reached) / 2;
+      continue;
+    }
+    saveJointPositions(mechanism, work.pathGuess);
+    for (std::size_t i = 0; i < count; ++i) {
+      work.pathRate[i] = (work.pathGuess[i] - work.pathPositions[i]) / (target - reached);
+    }
+    std::swap(work.pathPositions, work.pathGuess);
+    saveRotations(mechanism, work.pathRotations);
+    if (target == 1) return true;
+    step = std::min(longestStep, (target - reached) * (turn > 0 ? std::min(2.0, kLargestTurn / (2 * turn)) : 2.0));
+    reached = target;
+  }
+  restoreJointPositions(mechanism, work.pathPositions);
+  return false;
+}
+
+/// Where turning the held coordinates from the drawn configuration to their initial values ends.
+enum class Reach { NotDrawnClosed, Reached, Unreachable };
+
+/// Closes the loops in the drawn configuration, and turns the held coordinates from there to their initial values,
+/// each step starting on the secant of the last. Leaves the joints where it got.
+Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule schedule) {
+  KinematicData& work = *mechanism.kdata;
+  std::copy(work.startPositions.begin(), work.startPositions.end(), work.pathGuess.begin());
+  held.set(0, schedule, work.pathGuess);
+  if (!solveFrom(mechanism, work.pathGuess, &work.pathRotations) ||
+      largestTurn(mechanism, work.pathRotations) > kLargestTurn) {
+    return Reach::NotDrawnClosed;
+  }
+  const double angle = held.largestAngle(schedule);
+  const bool reached =
+      followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, [&](double from, double to) {
+        for (std::size_t i = 0; i < work.pathGuess.size(); ++i) {
+          work.pathGuess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
+        }
+        held.set(to, schedule, work.pathGuess);
+      });
+  return reached ? Reach::Reached : Reach::Unreachable;
+}
+
+/// Turns them all at once, and where that takes the linkage apart, one after the other in either order.
+Reach followDrawnBranch(Mechanism& mechanism, const HeldCoordinates& held) {
+  Reach reach = followSchedule(mechanism, held, Schedule::Together);
+  if (reach != Reach::Unreachable || held.moved() == 1) return reach;
+  for (const Schedule schedule : {Schedule::InOrder, Schedule::InReverse}) {
+    reach = followSchedule(mechanism, held, schedule);
+    if (reach != Reach::Unreachable) return reach;
+  }
+  return reach;
+}
+
+/// Whether every constraint holds within the assembly tolerances. It leaves the error record as it stands.
+bool constraintsHold(Mechanism& mechanism) {
+  for (Constraint& constraint : constraints(mechanism)) {
+    if (constraint.methods->testEquations(constraint)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void keepDrawnBranch(Mechanism& mechanism) {
+  if (mechanism.nconstraints == 0) return;
+  KinematicData& work = *mechanism.kdata;
+  const HeldCoordinates held(mechanism, work.startPositions);
+  const char* moved = held.firstMoved();
+  if (moved == nullptr) return;
+  Buffer<double>& first = work.firstAttemptPositions;
+  saveJointPositions(mechanism, first);
+  saveRotations(mechanism, work.firstAttemptRotations);
+  const auto keepFirstAttempt = [&] {
+    held.set(1, Schedule::Together, first);
+    restoreJointPositions(mechanism, first);
+  };
+
+  switch (followDrawnBranch(mechanism, held)) {
+    case Reach::NotDrawnClosed: return keepFirstAttempt();
+    case Reach::Unreachable: keepFirstAttempt(); throw unreachable(moved);
+    case Reach::Reached: break;
+  }
+  if (largestTurn(mechanism, work.firstAttemptRotations) <= mechanism.data->angularAssemblyTolerance) {
+    return keepFirstAttempt();
+  }
+
+  // Elsewhere, the first attempt is on the drawn branch still if the loops stay closed on the way from here to it.
+  Buffer<double>& branch = work.branchPositions;
+  saveJointPositions(mechanism, branch);
+  const bool joined = followPath(mechanism, 1, [&](double /*from*/, double to) {
+    for (std::size_t i = 0; i < branch.size(); ++i) work.pathGuess[i] = branch[i] + to * (first[i] - branch[i]);
+  });
+  if (joined) return keepFirstAttempt();
+  restoreJointPositions(mechanism, branch);
+  mechanism.methods->assemblyCheckMethod(mechanism);
+}
+
+bool assembleOnDrawnBranch(Mechanism& mechanism) {
+  if (mechanism.nconstraints == 0) return false;
+  const HeldCoordinates held(mechanism, mechanism.kdata->startPositions);
+  if (held.firstMoved() == nullptr) return false;
+  const EngineErrorRecord failure = *getErrorMsg();
+  const bool closed = followDrawnBranch(mechanism, held) == Reach::Reached && constraintsHold(mechanism);
+  if (!closed) *getErrorMsg() = failure;
+  return closed;
+}
+
+}  // namespace dynacore
