@@ -1,11 +1,16 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <span>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/cli/commands.h"
 #include "host/cli/output.h"
+#include "host/codegen/code_pass.h"
 #include "host/diagram/error.h"
 
 namespace host {
@@ -31,6 +36,8 @@ struct Command {
   bool rewritesInPlace = false;
   /// `--out` takes the place of standard output, which then carries nothing.
   bool outReplacesStandardOutput = false;
+  /// The files that the command writes into the folder that `--out` names.
+  std::span<const char* const> filesInOut;
 };
 
 constexpr Argument kViewer{"FILE", "Record the viewer's commands, one JSON object a line"};
@@ -48,7 +55,8 @@ constexpr Command kCommands[] = {
     {.name = "codegen",
      .help = "Write a model's machines as C",
      .run = codegenCommand,
-     .out = {"DIR", "The folder for the files; it is created if need be", true}},
+     .out = {"DIR", "The folder for the files; it is created if need be", true},
+     .filesInOut = kCodeFiles},
     {.name = "assembly",
      .help = "Read a CAD-assembly document and print its outline",
      .run = assemblyCommand,
@@ -66,26 +74,45 @@ void addOption(CLI::App& parser, const char* flag, const Argument& argument, std
 /// Before anything is written: an output may not replace the file being read, nor share its file with another, standard
 /// output and standard error among them.
 void refuseSharedFiles(const Command& command, const Arguments& arguments) {
-  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {{"--out", &arguments.out},
-                                                                               {"--viewer", &arguments.viewer}};
+  struct Written {
+    const char* option;
+    std::string path;
+  };
+  std::vector<Written> outputs;
+  if (arguments.out) {
+    outputs.push_back({"--out", *arguments.out});
+    for (const char* name : command.filesInOut) {
+      outputs.push_back({"--out", std::filesystem::path(*arguments.out) / name});
+    }
+  }
+  if (arguments.viewer) {
+    outputs.push_back({"--viewer", *arguments.viewer});
+  }
   const bool printsResults = !(command.outReplacesStandardOutput && arguments.out);
   for (const auto& [option, path] : outputs) {
-    if (!*path) continue;
-    if (path != &arguments.out || !command.rewritesInPlace) {
-      if (sameFile(**path, arguments.input)) {
-        throw Error(**path + ": " + option + " would overwrite the file being read");
+    if (option != std::string_view("--out") || !command.rewritesInPlace) {
+      if (sameFile(path, arguments.input)) {
+        throw Error(path + ": " + option + " would overwrite the file being read");
       }
     }
     // The file would take the place of the one that the stream writes, and what the stream says after would be lost.
-    if (printsResults && writesStream(**path, STDOUT_FILENO)) {
-      throw Error(**path + ": " + option + " and standard output would write the same file");
+    if (printsResults && writesStream(path, STDOUT_FILENO)) {
+      throw Error(path + ": " + option + " and standard output would write the same file");
     }
-    if (writesStream(**path, STDERR_FILENO)) {
-      throw Error(**path + ": " + option + " and standard error would write the same file");
+    if (writesStream(path, STDERR_FILENO)) {
+      throw Error(path + ": " + option + " and standard error would write the same file");
     }
   }
-  if (arguments.out && arguments.viewer && sameFile(*arguments.out, *arguments.viewer)) {
-    throw Error(*arguments.out + ": --out and --viewer would write the same file");
+  // A folder is not written, only the files in it.
+  const auto files = std::span(outputs).subspan(command.filesInOut.empty() ? 0 : 1);
+  for (auto one = files.begin(); one != files.end(); ++one) {
+    for (auto other = one + 1; other != files.end(); ++other) {
+      if (sameFile(one->path, other->path)) {
+        throw Error(std::string_view(one->option) == other->option
+                        ? one->path + " and " + other->path + ": " + one->option + " would write the same file twice"
+                        : one->path + ": " + one->option + " and " + other->option + " would write the same file");
+      }
+    }
   }
 }
 

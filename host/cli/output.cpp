@@ -25,15 +25,27 @@ std::string csvField(const std::string& text) {
   return inQuotes(doubled);
 }
 
-/// Where a path leads, with links, "." and ".." followed as far as it exists, and a link to a file yet to be made
-/// followed to that file.
-std::filesystem::path placeOf(const std::string& path) {
+/// Where writing a path that leads to no file would make one: the folder, as the system finds it through links and
+/// ".." (which follows a link before it goes up), and the name in it. A link to a file yet to be made leads to that
+/// file. In a folder that cannot be found no file can be made; there the spelling alone tells two paths apart.
+struct Place {
+  dev_t device = 0;
+  ino_t folder = 0;
+  std::string name;
+
+  bool operator==(const Place&) const = default;
+};
+
+Place placeOf(const std::string& path) {
   const std::string followed = hqFollowLinks(path);
+  const std::filesystem::path place = followed.empty() ? path : followed;
+  const std::filesystem::path folder = place.has_parent_path() ? place.parent_path() : ".";
+  struct stat status{};
+  if (::stat(folder.c_str(), &status) == 0) {
+    return {status.st_dev, status.st_ino, place.filename()};
+  }
   std::error_code failure;
-  const std::filesystem::path absolute =
-      std::filesystem::absolute(followed.empty() ? path : followed, failure).lexically_normal();
-  const std::filesystem::path place = std::filesystem::weakly_canonical(absolute, failure);
-  return failure ? absolute : place;
+  return {.name = std::filesystem::absolute(place, failure).lexically_normal()};
 }
 
 /// Once one output cannot be written, as on a full disk, no other output of the command takes a file's place either.

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 namespace {
@@ -15,6 +17,24 @@ mode_t modeOfNewFile() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+/// The name of a temporary file beside a target: hidden, the target's name, then six characters that make it unique.
+/// A target's name that leaves no room for those in its folder is cut short, before a whole character.
+std::string temporaryName(const std::filesystem::path& target) {
+  constexpr std::size_t kAround = std::char_traits<char>::length("..XXXXXX");
+  std::string name = target.filename().string();
+  const long limit = pathconf(target.has_parent_path() ? target.parent_path().c_str() : ".", _PC_NAME_MAX);
+  const std::size_t longest = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+  const std::size_t room = longest > kAround ? longest - kAround : 0;
+  if (name.size() > room) {
+    std::size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0U) == 0x80U) {
+      --end;
+    }
+    name.resize(end);
+  }
+  return "." + name + ".XXXXXX";
 }
 
 }  // namespace
@@ -63,7 +83,7 @@ bool HqFileWriter::open(const std::string& path) {
   if (target.empty()) {
     return false;
   }
-  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temporary = (target.parent_path() / temporaryName(target)).string();
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) {
     return false;

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
+#include "host/codegen/code_pass.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -108,6 +112,63 @@ TEST_F(Program, RefusesAnOutputOverTheInputOrAnotherOutputBeforeWriting) {
     EXPECT_EQ(readFile(model), text);
     EXPECT_FALSE(std::filesystem::exists(view));
   }
+}
+
+/// Everything under a folder: where each link leads, and a digest of what each file holds.
+std::map<std::string, std::string> contentsOf(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    contents[entry.path()] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry.path()).string()
+                                                : std::to_string(std::hash<std::string>{}(readFile(entry.path())));
+  }
+  return contents;
+}
+
+TEST_F(Program, RefusesOutputsThatMeetThroughALinkedFolderOrInTheCodeFolderBeforeWriting) {
+  const std::string text = pendulum().text();
+  const std::string model = folder.write("m.json", text);
+  std::filesystem::create_directories(folder.path("d1/d2"));
+  std::filesystem::create_directory_symlink("d1/d2", folder.path("L"));
+  std::filesystem::create_symlink("o.csv", folder.path("d1/ahead"));
+  const std::string named = folder.write("d1/rt_mechanism_map.c", text);
+  std::filesystem::create_directory(folder.path("code"));
+  std::filesystem::create_symlink("../m.json", folder.path("code/rt_model.h"));
+  std::filesystem::create_directory(folder.path("twice"));
+  std::filesystem::create_symlink("rt_prelude.h", folder.path("twice/rt_mechanism.h"));
+  const struct {
+    Texts arguments;
+    std::string says;
+  } cases[] = {
+      // The system finds L/.. through the link, in d1.
+      {{"simulate", model, "--out", folder.path("L/../o.csv"), "--viewer", folder.path("d1/o.csv")},
+       "--out and --viewer would write the same file"},
+      {{"simulate", model, "--out", folder.path("d1//./o.csv"), "--viewer", folder.path("L/../ahead")},
+       "--out and --viewer would write the same file"},
+      {{"codegen", model, "--out", folder.path("code")}, "code/rt_model.h: --out would overwrite the file being read"},
+      {{"codegen", named, "--out", folder.path("L/..")},
+       "L/../rt_mechanism_map.c: --out would overwrite the file being read"},
+      {{"codegen", model, "--out", folder.path("twice")}, "--out would write the same file twice"},
+  };
+  const auto before = contentsOf(folder.path());
+  for (const auto& [arguments, says] : cases) {
+    SCOPED_TRACE(arguments[3]);
+    const Outcome outcome = runTorvane(arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr(says));
+    EXPECT_EQ(contentsOf(folder.path()), before);
+  }
+
+  // Outputs in two folders are two, whichever way they are spelt.
+  EXPECT_EQ(
+      runTorvane({"simulate", model, "--out", folder.path("L/../o.csv"), "--viewer", folder.path("o.csv")}).status, 0);
+  EXPECT_THAT(readFile(folder.path("d1/o.csv")), testing::StartsWith("time,"));
+  // The names looked at are those written.
+  ASSERT_EQ(runTorvane({"codegen", model, "--out", folder.path("fresh")}).status, 0);
+  std::set<std::string> written;
+  for (const auto& file : std::filesystem::directory_iterator(folder.path("fresh"))) {
+    written.insert(file.path().filename());
+  }
+  EXPECT_EQ(written, std::set<std::string>(std::begin(host::kCodeFiles), std::end(host::kCodeFiles)));
 }
 
 /// As on a disk that is all but full: a write that takes a file past a kilobyte or two fails with EFBIG, as it would

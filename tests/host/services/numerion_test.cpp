@@ -3,6 +3,7 @@
 #include <numerion/interpreter.h>
 #include <numerion/kub.h>
 #include <numerion/switches.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -10,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,6 +115,38 @@ TEST(Files, ReplaceTheTargetWholeOnlyOnCommitAndKeepItsModeAndLinks) {
   ASSERT_TRUE(full.open("/dev/full") && full.write("text"));
   EXPECT_FALSE(full.commit());
   EXPECT_EQ(errno, ENOSPC);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Files, WriteANameAsLongAsTheFolderAllowsBesideAHiddenTemporaryThatFits) {
+  std::string pattern = std::filesystem::temp_directory_path() / "torvane-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern.data());
+  const auto longest = static_cast<std::size_t>(pathconf(folder.c_str(), _PC_NAME_MAX));
+  const std::size_t room = longest - std::string(
+                                         ".."
+                                         "XXXXXX")
+                                         .size();
+  // A name, and how much of it the temporary file's name keeps: never part of a character.
+  const std::pair<std::string, std::size_t> names[] = {{"rows.csv", 8},
+                                                       {std::string(room, 'a'), room},
+                                                       {std::string(room + 1, 'b'), room},
+                                                       {std::string(longest, 'c'), room},
+                                                       {std::string(room - 1, 'd') + "\u00e9\u00e9\u00e9", room - 1}};
+  for (const auto& [name, kept] : names) {
+    SCOPED_TRACE(name.size());
+    HqFileWriter file;
+    ASSERT_TRUE(file.open(folder / name) && file.write("text"));
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      temporaries.push_back(entry.path().filename());
+    }
+    ASSERT_EQ(temporaries.size(), 1U);
+    EXPECT_EQ(temporaries[0].substr(0, kept + 2), "." + name.substr(0, kept) + ".");
+    EXPECT_EQ(temporaries[0].size(), kept + 8);
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(contentOf(folder / name), "text");
+    std::filesystem::remove(folder / name);
+  }
   std::filesystem::remove_all(folder);
 }
 
