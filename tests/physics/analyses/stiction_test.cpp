@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/codegen/code_pass.h"
 #include "tests/physics/analyses/linkages.h"
+#include "tests/support/c_compiler.h"
 
 namespace test {
 namespace {
@@ -241,6 +243,95 @@ TEST(Stiction, APistonLocksAndBreaksAwayWhileThePendulumOnItSwings) {
     }
   }
 }
+
+/// A machine whose stiction joint stops at some speed, and the run that must take the same locks.
+struct LockAtSpeed {
+  std::string name;
+  Diagram (*machine)();
+  Diagram (*reference)();
+  Texts generatedInputs;  ///< if any, the machine runs as generated code with a fixed step, whose end settles modes
+};
+
+/// Kinetic friction that keeps its sign, and a static limit that a lock never reaches: constants, so that generated
+/// code, which carries no signal expressions, has them as its inputs.
+Texts constantFriction(double force) { return {"0", json(force), "0", "99", "-99"}; }
+Texts constantInputs(const std::string& actuator, double force) {
+  return {actuator + "[1]=" + json(force), actuator + "[3]=99", actuator + "[4]=-99"};
+}
+
+Diagram crankThatComesToRest() {
+  Linkage d = fourBar();
+  d.start("Spin", "A", "R1", 0, 2).senseJoint("Rub", "A", "R1", {"Angle", "ArcVelocity"});
+  addStiction(d, "A", "R1", constantFriction(-0.3));
+  return d;
+}
+
+Diagram pistonThatPassesItsDeadCentres() {
+  Linkage d = withFlywheel(sliderCrank(0.1, 0.3), 20);
+  d.senseJoint("Rub", "D", "P1", {"CoordPosition", "Velocity"}).senseJoint("Crank", "A", "R1", {"ArcVelocity"});
+  addStiction(d, "D", "P1", constantFriction(-2));
+  return d;
+}
+
+/// A block on a slide, or on the same slide cut beside a planar joint that carries the block.
+Diagram slider(bool cut, const Texts& friction, double speed) {
+  Diagram d;
+  d.body("Block", 60, diagonal(1, 1, 1), {0, 0, 0})
+      .joint("Slide", kGround, "Block", {0, 0, 0}, {prismatic("P1", kX)})
+      .senseJoint("Rub", "Slide", "P1", {"CoordPosition", "Velocity", "Force"});
+  if (cut) d.joint("Carrier", kGround, "Block", {0, 0, 0}, kFlat).set("Slide", R"("CutJoint": true)");
+  if (speed != 0) d.start("Push", cut ? "Carrier" : "Slide", "P1", 0, speed);
+  addStiction(d, "Slide", "P1", friction);
+  return d.set("SlideFriction", R"("LockingTolerance": 0.01)");
+}
+
+// From rest the block breaks away, stays below five locking tolerances and slows again at 0.043 m/s: it locks there.
+const Texts kBreaksAwayAndSlows = {"4*sin(t)", "-2*sign(Rub.Velocity)", "Rub.Force-4*sin(t)", "3", "-3"};
+
+const LockAtSpeed kLocksAtSpeed[] = {
+    {"ACrankInALoopAtAFixedStepsEnd", crankThatComesToRest, crankThatComesToRest, constantInputs("AFriction", -0.3)},
+    {"ACutSliderAtAFixedStepsEnd", [] { return slider(true, constantFriction(-30), 0.5); },
+     [] { return slider(false, constantFriction(-30), 0.5); }, constantInputs("SlideFriction", -30)},
+    {"ADeadCentreAtAFixedStepsEnd", pistonThatPassesItsDeadCentres, pistonThatPassesItsDeadCentres,
+     constantInputs("DFriction", -2)},
+    {"ACutSliderThatBreaksAwayAndSlows", [] { return slider(true, kBreaksAwayAndSlows, 0); },
+     [] { return slider(false, kBreaksAwayAndSlows, 0); }},
+};
+
+constexpr double kFixedStep = 1e-3;
+
+/// The rows of the generated code, run with a fixed step to t = 2, every 0.05 s.
+Table runGenerated(const Diagram& d, const Texts& inputs) {
+  const TemporaryFolder folder;
+  host::generateCode(*d.load(), folder.path());
+  Texts command = {
+      buildWithEngine(folder, {TORVANE_SOURCE_DIR "/examples/generated_code/run_model.c", folder.path("rt_mechanism.c"),
+                               folder.path("rt_mechanism_data.c"), folder.path("rt_mechanism_map.c")}),
+      "2", json(kFixedStep), "50"};
+  command.insert(command.end(), inputs.begin(), inputs.end());
+  return Table::fromCsv(outputOf(command));
+}
+
+class StictionAtSpeed : public ::testing::TestWithParam<LockAtSpeed> {};
+
+// A lock taken at some speed, where a fixed step ends after the joint's speed passed zero or where a joint that broke
+// away slows, stops that speed by rule. Judged by the motion that it takes from the rest of the machine, it is taken
+// as in the same machine run by the host, or drawn as a tree; a dead point is still passed.
+TEST_P(StictionAtSpeed, TakesTheLocksOfItsReference) {
+  const LockAtSpeed& c = GetParam();
+  const bool generated = !c.generatedInputs.empty();
+  Diagram reference = c.reference();
+  const Table expected = simulate(reference.solver(generated ? R"("stop": 2, "output_step": 0.05)" : R"("stop": 4)"));
+  const Table table =
+      generated ? runGenerated(c.machine(), c.generatedInputs) : simulate(c.machine().solver(R"("stop": 4)"));
+  const std::string speed = std::ranges::count(expected.names, "Rub.Velocity") > 0 ? "Rub.Velocity" : "Rub.ArcVelocity";
+  const auto held = [&](const Table& t) { return std::ranges::count(t.column(speed), 0.0); };
+  EXPECT_NEAR(held(table), held(expected), 2);
+  EXPECT_LT(largestDifference(table, expected), 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stiction, StictionAtSpeed, ::testing::ValuesIn(kLocksAtSpeed),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace test

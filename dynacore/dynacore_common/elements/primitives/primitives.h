@@ -39,10 +39,12 @@ struct Primitive {
   Vector3 worldAxis;  ///< kept by the element's position parameters
   Vector3 worldAxisRate;
 
-  /// A lock that the event handler has yet to take or refuse, with the velocity and acceleration that it stopped.
+  /// A lock that the event handler has yet to take or refuse, with the velocity and acceleration that it stopped, and
+  /// whether it ends a slide (or, with linked axes, the rest that a slide ended in) rather than a break-away.
   bool lockIsNew = false;
   double stoppedVelocity = 0;
   double stoppedAcceleration = 0;
+  bool lockEndsSlide = false;
 
   bool isSpherical() const { return kind == PRIMITIVE_SPHERICAL; }
   /// Whether its motion is prescribed, as a weld's always is.

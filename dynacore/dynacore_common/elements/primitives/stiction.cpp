@@ -60,6 +60,8 @@ void markNewLock(const PrimitiveElement& element, Primitive& primitive) {
 }
 
 void stop(const PrimitiveElement& element, Primitive& primitive, StictionMode mode) {
+  const bool slides = primitive.mode == SlidingForward || primitive.mode == SlidingBackward;
+  primitive.lockEndsSlide = slides || (primitive.mode == Resting && primitive.lockEndsSlide);
   if (mode == Locked) markNewLock(element, primitive);
   primitive.mode = mode;
   element.velocities[primitive.velocity] = 0;
@@ -116,12 +118,14 @@ void unlockAxes(const PrimitiveElement& element) {
   forEachStiction(element, [](Primitive& primitive) {
     primitive.mode = Unlocked;
     primitive.lockIsNew = false;
+    primitive.lockEndsSlide = false;
   });
 }
 
 void setupInitialModes(const PrimitiveElement& element) {
   forEachStiction(element, [&](Primitive& primitive) {
     const double velocity = element.velocities[primitive.velocity];
+    primitive.lockEndsSlide = false;
     if (velocity > 0) primitive.mode = SlidingForward;
     if (velocity < 0) primitive.mode = SlidingBackward;
     if (velocity == 0) primitive.mode = element.primitives.linkAxes ? Resting : Locked;

@@ -14,8 +14,8 @@
 namespace dynacore {
 namespace {
 
-/// The speed below which a coordinate counts as at rest, and the part of its speed that taking a new lock may change,
-/// in the coordinate's own units: what the consistency checks of the projections allow.
+/// The speed below which a coordinate counts as at rest, in its own units: what the consistency checks of the
+/// projections allow.
 constexpr double kMotionTolerance = 1e-4;
 
 EngineError inconsistency() {
@@ -71,11 +71,49 @@ void forwardDynamicsPass(Mechanism& mechanism) {
   methods.projectAccelerationMethod(mechanism, true);
 }
 
-/// Whether the active rows leave the machine a motion that its velocities fit: the least change of the free velocities
-/// that satisfies the rows moves none of them beyond the tolerance. The change is solved on the Jacobian's own pivoted
-/// QR, since the normal matrix squares a dead point's nearly dependent rows into rounding and so keeps a motion that
-/// the rows allow for an instant only. Writes nothing that the projection does not write again.
-bool velocitiesFitActiveRows(Mechanism& mechanism) {
+/// Visits the joints and cut joints that have stiction.
+template <class Visit>
+void forEachStictionElement(const Mechanism& mechanism, Visit visit) {
+  for (const Joint& joint : movingJoints(mechanism)) {
+    if (joint.methods->eventInputs) visit(PrimitiveElement(joint));
+  }
+  for (const Constraint& constraint : constraints(mechanism)) {
+    if (constraint.methods->eventInputs) visit(PrimitiveElement(constraint));
+  }
+}
+
+/// Visits the primitives that have locked since the handler last decided, with their elements.
+template <class Visit>
+void forEachNewLock(const PrimitiveElement& element, Visit visit) {
+  for (Primitive& primitive : element.primitives.list) {
+    if (primitive.lockIsNew) visit(element, primitive);
+  }
+}
+
+/// Visits the new locks of tree joints, whose coordinates the locks take from the free ones.
+template <class Visit>
+void forEachNewTreeLock(const Mechanism& mechanism, Visit visit) {
+  for (const Joint& joint : movingJoints(mechanism)) {
+    if (joint.methods->eventInputs) forEachNewLock(PrimitiveElement(joint), visit);
+  }
+}
+
+/// Whether the new locks take only motion that comes to rest with them.
+///
+/// A lock takes from the machine the motion w that the active rows, its own among them, leave no room for: the locked
+/// coordinates' speeds, and the least change of the free velocities that they call for. Only the locks' part of the row
+/// errors is solved for, so that w is in proportion to the speeds stopped, however small, and what the rows missed
+/// before is left out. Where the machine's forces bring a sliding joint to rest, they bring w to rest with it: the
+/// joint's speed over its acceleration, v/a, is the time since (or until) it stood, and |w|²/(w·a) over the machine's
+/// accelerations a is that time for w. Both are times, and agree whatever speed a step ended at. At a dead point the
+/// joint's speed passes zero because the pose turns it while the rest of the machine moves on, and its time is a small
+/// part of w's, or of the other sign: that lock is not taken. A lock that ends a break-away is taken by rule: it takes
+/// back the motion gathered since the lock it broke from.
+///
+/// The change is solved on the Jacobian's own pivoted QR, since the normal matrix squares a dead point's nearly
+/// dependent rows into rounding and so keeps a motion that the rows allow for an instant only. Writes nothing that the
+/// projection does not write again.
+bool locksTakeOnlyMotionThatStops(Mechanism& mechanism) {
   const MechanismMethodTable& methods = *mechanism.methods;
   KinematicData& work = *mechanism.kdata;
   methods.velocitySweepMethod(mechanism);
@@ -84,26 +122,61 @@ bool velocitiesFitActiveRows(Mechanism& mechanism) {
   const int free = numberFreeVelocities(mechanism);
   if (rows == 0 || free == 0) return true;
 
+  // The locks' part of the errors: a locked row's whole error, and what zeroing the locked tree coordinates adds to
+  // the other rows' errors.
   double* errors = work.rowMultipliers.data();
-  double* jacobian = work.normalMatrix.data();
-  double* change = work.coordinateCorrection.data();
+  double* before = work.trialResidual.data();
   methods.velocityErrorMethod(mechanism, errors, Rows::Active);
+  forEachNewTreeLock(mechanism, [](const PrimitiveElement& element, const Primitive& primitive) {
+    element.velocities[primitive.velocity] = primitive.stoppedVelocity;
+  });
+  methods.velocityErrorMethod(mechanism, before, Rows::Active);
+  forEachNewTreeLock(mechanism, [](const PrimitiveElement& element, const Primitive& primitive) {
+    element.velocities[primitive.velocity] = 0;
+  });
+  methods.velocitySweepMethod(mechanism);
+  int row = 0;
+  forEachRow(mechanism, Rows::Active, [&](const Constraint&, const ConstraintRow& constraintRow) {
+    if (constraintRow.code != RowCode::Driven || !constraintRow.locked) errors[row] -= before[row];
+    ++row;
+  });
+
+  double* jacobian = work.normalMatrix.data();
+  double* taken = work.coordinateCorrection.data();
   methods.transposeJacobianMethod(mechanism, jacobian);
   work.normalMatrixFactored = false;
   qrFactorFree(free, rows, jacobian, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
-  qrSolveWithRank(rows, free, errors, change, jacobian, work.qrTau.data(), work.pivots.data());
+  qrSolveWithRank(rows, free, errors, taken, jacobian, work.qrTau.data(), work.pivots.data());
 
+  // w·w and w·a, over the free coordinates and the locked ones.
+  double squared = 0;
+  double rate = 0;
   for (const Joint& joint : movingJoints(mechanism)) {
     for (const int i : joint.pointer->freeVelocities) {
-      if (std::abs(*change++) > kMotionTolerance * (std::abs(joint.data->velocities[i]) + 1)) return false;
+      squared += *taken * *taken;
+      rate += *taken++ * joint.data->accelerations[i];
     }
   }
-  return true;
+  forEachNewTreeLock(mechanism, [&](const PrimitiveElement&, const Primitive& primitive) {
+    squared += primitive.stoppedVelocity * primitive.stoppedVelocity;
+    rate += primitive.stoppedVelocity * primitive.stoppedAcceleration;
+  });
+
+  // Each slide's time v/a must be at least half of w's time, with the same sign: v a (w·a) >= a² |w|² / 2.
+  bool stops = true;
+  forEachStictionElement(mechanism, [&](const PrimitiveElement& element) {
+    forEachNewLock(element, [&](const PrimitiveElement&, const Primitive& primitive) {
+      const double v = primitive.stoppedVelocity;
+      const double a = primitive.stoppedAcceleration;
+      if (primitive.lockEndsSlide && v * a * rate < 0.5 * a * a * squared) stops = false;
+    });
+  });
+  return stops;
 }
 
 /// Sorts the coordinates and chooses the rows for the current modes, then makes the motion consistent with them. When
-/// `refuseLocksThatTakeMotion` is set it stops short of the projection, and returns false, if the rows leave the
-/// velocities no motion that they fit.
+/// `refuseLocksThatTakeMotion` is set it stops short of the projection, and returns false, if the new locks would take
+/// motion that does not come to rest with them.
 bool applyModes(Mechanism& mechanism, bool refuseLocksThatTakeMotion) {
   // See which rows and coordinates the modes leave.
   updateConstraintMotionArrays(mechanism);
@@ -118,21 +191,10 @@ bool applyModes(Mechanism& mechanism, bool refuseLocksThatTakeMotion) {
   // Choose among the rows, and bring the motion into line with them.
   reduceConstraintRows(mechanism, counts);
   countActiveRows(mechanism);
-  if (refuseLocksThatTakeMotion && !velocitiesFitActiveRows(mechanism)) return false;
+  if (refuseLocksThatTakeMotion && !locksTakeOnlyMotionThatStops(mechanism)) return false;
   mechanism.methods->projectVelocityMethod(mechanism, true);
   if (mechanism.data->mode == ANALYSIS_FORWARD_DYNAMICS) forwardDynamicsPass(mechanism);
   return true;
-}
-
-/// Visits the joints and cut joints that have stiction.
-template <class Visit>
-void forEachStictionElement(const Mechanism& mechanism, Visit visit) {
-  for (const Joint& joint : movingJoints(mechanism)) {
-    if (joint.methods->eventInputs) visit(PrimitiveElement(joint));
-  }
-  for (const Constraint& constraint : constraints(mechanism)) {
-    if (constraint.methods->eventInputs) visit(PrimitiveElement(constraint));
-  }
 }
 
 bool haveNewLocks(const Mechanism& mechanism) {
