@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "common/records/engine_exports.h"
 #include "dynacore/dynacore_common/elements/constraints/driver.h"
@@ -60,9 +61,19 @@ class HeldCoordinates {
       if (slot != nullptr) values_[next++] = *slot;
       if (target == 0) return;
       if (moved_++ == 0) firstMoved_ = blockName;
-      if (angular) largestAngle_ = std::max(largestAngle_, std::abs(target));
+      if (!angular) return;
+      largestAngle_ = std::max(largestAngle_, std::abs(target));
+      largestWrappedAngle_ = std::max(largestWrappedAngle_, std::abs(lessWholeTurns(target)));
+      turnsWhole_ |= lessWholeTurns(target) != target;
     });
   }
+
+  /// From here on, takes the held angles less the nearest number of whole turns, and returns whether that changes one.
+  bool wrapTurns() {
+    wrapped_ = true;
+    return turnsWhole_;
+  }
+  void unwrapTurns() { wrapped_ = false; }
 
   /// The first joint that an initial condition or a motion driver moves from the drawn configuration, or null.
   const char* firstMoved() const { return firstMoved_; }
@@ -71,21 +82,25 @@ class HeldCoordinates {
   /// The largest angle through which a path turns one of them. A cut joint's row of it vanishes half a turn away
   /// too, so a path must not turn it far in one step.
   double largestAngle(Schedule schedule) const {
-    return schedule == Schedule::Together ? largestAngle_ : moved_ * largestAngle_;
+    const double largest = wrapped_ ? largestWrappedAngle_ : largestAngle_;
+    return schedule == Schedule::Together ? largest : moved_ * largest;
   }
 
   /// Holds the coordinates where `schedule` has them at the parameter `t` of a path from the drawn configuration (0)
   /// to their held values (1): those of the tree joints in `positions`, the others in the cut joints and drivers.
   void set(double t, Schedule schedule, Buffer<double>& positions) const {
     int rank = 0;
-    forEach(positions.data(), [&](const char* /*blockName*/, bool /*angular*/, double target, double* slot) {
+    forEach(positions.data(), [&](const char* /*blockName*/, bool angular, double target, double* slot) {
       const int place = target == 0 ? 0 : rank++;
       const int turn = schedule == Schedule::InReverse ? moved_ - 1 - place : place;
-      *slot = (schedule == Schedule::Together ? t : std::clamp(moved_ * t - turn, 0.0, 1.0)) * target;
+      const double value = wrapped_ && angular ? lessWholeTurns(target) : target;
+      *slot = (schedule == Schedule::Together ? t : std::clamp(moved_ * t - turn, 0.0, 1.0)) * value;
     });
   }
 
  private:
+  static double lessWholeTurns(double angle) { return std::remainder(angle, 2 * std::numbers::pi); }
+
   /// Calls visit(blockName, angular, target, slot) for each held coordinate: `target` is its held value, `angular`
   /// whether that is an angle, and `slot` where it is held, for a tree joint in `positions` or null if they are not
   /// given. A path overwrites the values that the cut joints and the drivers hold, so theirs are the ones recorded
@@ -137,6 +152,9 @@ class HeldCoordinates {
   int moved_ = 0;
   const char* firstMoved_ = nullptr;
   double largestAngle_ = 0;
+  double largestWrappedAngle_ = 0;
+  bool turnsWhole_ = false;  ///< whether a held angle is more than half a turn
+  bool wrapped_ = false;
 };
 
 void saveRotations(const Mechanism& mechanism, Buffer<Matrix3>& saved) {
@@ -234,7 +252,7 @@ Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule
 }
 
 /// Turns them all at once, and where that takes the linkage apart, one after the other in either order.
-Reach followDrawnBranch(Mechanism& mechanism, const HeldCoordinates& held) {
+Reach followSchedules(Mechanism& mechanism, const HeldCoordinates& held) {
   Reach reach = followSchedule(mechanism, held, Schedule::Together);
   if (reach != Reach::Unreachable || held.moved() == 1) return reach;
   for (const Schedule schedule : {Schedule::InOrder, Schedule::InReverse}) {
@@ -242,6 +260,24 @@ Reach followDrawnBranch(Mechanism& mechanism, const HeldCoordinates& held) {
     if (reach != Reach::Unreachable) return reach;
   }
   return reach;
+}
+
+/// Turns the held coordinates to their values; where no path gets there, to those values less whole turns, which put
+/// the bodies where the values would: a rocker held a turn and a little from its drawn pose stands where a little
+/// would turn it, though no path of the linkage turns it a whole turn.
+Reach followDrawnBranch(Mechanism& mechanism, HeldCoordinates& held) {
+  Reach reach = followSchedules(mechanism, held);
+  if (reach != Reach::Unreachable || !held.wrapTurns()) {
+    held.unwrapTurns();
+    return reach;
+  }
+  reach = followSchedules(mechanism, held);
+  held.unwrapTurns();
+  if (reach != Reach::Reached) return reach;
+  KinematicData& work = *mechanism.kdata;
+  saveJointPositions(mechanism, work.pathGuess);
+  held.set(1, Schedule::Together, work.pathGuess);
+  return solveFrom(mechanism, work.pathGuess) ? Reach::Reached : Reach::Unreachable;
 }
 
 /// Whether every constraint holds within the assembly tolerances. It leaves the error record as it stands.
@@ -257,7 +293,7 @@ bool constraintsHold(Mechanism& mechanism) {
 void keepDrawnBranch(Mechanism& mechanism) {
   if (mechanism.nconstraints == 0) return;
   KinematicData& work = *mechanism.kdata;
-  const HeldCoordinates held(mechanism, work.startPositions);
+  HeldCoordinates held(mechanism, work.startPositions);
   const char* moved = held.firstMoved();
   if (moved == nullptr) return;
   Buffer<double>& first = work.firstAttemptPositions;
@@ -290,7 +326,7 @@ void keepDrawnBranch(Mechanism& mechanism) {
 
 bool assembleOnDrawnBranch(Mechanism& mechanism) {
   if (mechanism.nconstraints == 0) return false;
-  const HeldCoordinates held(mechanism, mechanism.kdata->startPositions);
+  HeldCoordinates held(mechanism, mechanism.kdata->startPositions);
   if (held.firstMoved() == nullptr) return false;
   const EngineErrorRecord failure = *getErrorMsg();
   const bool closed = followDrawnBranch(mechanism, held) == Reach::Reached && constraintsHold(mechanism);
