@@ -136,6 +136,18 @@ Vec rockerOfSpatialFourBarOnDrawnBranch(double turn) {
   return times(0.5, plus(pin, d));
 }
 
+/// Holds a primitive `position` from its drawn pose from the start: by an initial condition, or by a motion driver in
+/// the analysis `drivenIn`.
+void hold(Diagram& d, const std::string& joint, const std::string& primitive, double position, bool driven,
+          const std::string& drivenIn = "Kinematics") {
+  if (driven) {
+    d.actuate("Motor", joint, primitive, "motion", {json(position), "0", "0"})
+        .environment(R"("AnalysisType": ")" + drivenIn + '"');
+  } else {
+    d.start("Start", joint, primitive, position, 0);
+  }
+}
+
 // The first attempt of the assembly goes to the initial condition, or to where a motion driver starts, at once, and
 // from there the position solver used to close the loop on whichever branch lay nearest in the coordinates of the cut
 // it was given.
@@ -161,12 +173,7 @@ TEST(Assembly, AFarInitialConditionKeepsTheDrawnBranchWhicheverJointIsCut) {
               SCOPED_TRACE(std::string(c.name) + " " + json(turn) + (driven ? " driven " : " started ") + dimensions +
                            " " + solver + " cut " + cut);
               Linkage d = c.linkage(cut);
-              if (driven) {
-                d.actuate("Motor", "A", "R1", "motion", {json(turn), "0", "0"})
-                    .environment(std::string(R"("AnalysisType": ")") + c.drivenIn + '"');
-              } else {
-                d.start("Start", "A", "R1", turn, 0);
-              }
+              hold(d, "A", "R1", turn, driven, c.drivenIn);
               d.solver(R"("stop": 0)")
                   .environment(R"("Dimensionality": ")" + dimensions + R"(", "ConstraintSolverType": ")" + solver +
                                '"');
@@ -186,14 +193,26 @@ TEST(Assembly, SaysThatTheDrawnBranchCannotTakeAFarInitialCondition) {
   for (const bool driven : {false, true}) {
     for (const std::string cut : {"A", "B", "C", "D"}) {
       Linkage d = drawnSliderCrank(cut);
-      if (driven) {
-        d.actuate("Push", "D", "P1", "motion", {json(kStroke + 0.3), "0", "0"})
-            .environment(R"("AnalysisType": "Kinematics")");
-      } else {
-        d.start("Start", "D", "P1", kStroke + 0.3, 0);  // "D" carries the ground
-      }
+      hold(d, "D", "P1", kStroke + 0.3, driven);  // "D" carries the ground
       EXPECT_THAT(runFailure(d), AllOf(HasSubstr("cannot be reached from the drawn configuration"), HasSubstr("m/D")))
           << cut << (driven ? " driven" : " started");
+    }
+  }
+}
+
+// No path of the four-bar turns its rocker a whole turn, but the bodies stand as they would a whole turn less.
+TEST(Assembly, ARockerHeldMoreThanAWholeTurnAwayStandsAsAWholeTurnLessPutsIt) {
+  for (const bool driven : {false, true}) {
+    for (const std::string cut : {"A", "B", "C", "D"}) {
+      const auto coupler = [&](double turn) {
+        Linkage d = drawnFourBar(cut);
+        hold(d, "D", "R1", turn, driven);
+        return simulate(d.solver(R"("stop": 0)")).vec("At1.CoordPosition", 0);
+      };
+      const Vec near = coupler(-0.2);
+      const Vec far = coupler(-0.2 + 2 * std::numbers::pi);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(far[k], near[k], 1e-12) << cut << (driven ? " driven " : " started ") << k;
     }
   }
 }
