@@ -9,7 +9,7 @@ namespace dynacore {
 /// and the position solver closes the loops on whichever branch lies nearest in its coordinates. This turns the joints
 /// from the drawn configuration to those held values in short steps. It keeps the first attempt's configuration when
 /// it is the one so reached, or one that a path of closed configurations joins to it, and takes the one reached
-/// otherwise. Fails, naming the joint, when no path reaches the held values.
+/// otherwise. Fails, naming the joint, when no path reaches the held values, nor those values less whole turns.
 void keepDrawnBranch(Mechanism& mechanism);
 
 /// Where the first attempt failed, turns the joints from the drawn configuration to the held values in the same way,
