@@ -59,8 +59,8 @@ struct KinematicData {
   int initialActiveRows = 0;
   int perturbedActiveRows = 0;
 
-  // Keeping the drawn branch: the first attempt, the configuration that the initial conditions reach from the drawn
-  // one, and the steps of a path; the rotations are those of each tree joint's outboard body.
+  // Keeping the drawn branch: the first attempt, the configuration that the initial conditions and the motion drivers
+  // reach from the drawn one, and the steps of a path; the rotations are those of each tree joint's outboard body.
   Buffer<double> firstAttemptPositions;
   Buffer<double> branchPositions;
   Buffer<double> pathPositions;
@@ -68,6 +68,7 @@ struct KinematicData {
   Buffer<double> pathGuess;
   Buffer<Matrix3> firstAttemptRotations;
   Buffer<Matrix3> pathRotations;
+  Buffer<double> heldConstraintValues;  ///< of the coordinates that cut joints and drivers hold; each has a row
 
   bool illegalMechanismChecked = false;
 

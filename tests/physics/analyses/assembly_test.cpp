@@ -136,33 +136,51 @@ Vec rockerOfSpatialFourBarOnDrawnBranch(double turn) {
   return times(0.5, plus(pin, d));
 }
 
-// The first attempt of the assembly goes to the initial condition at once, and from there the position solver used to
-// close the loop on whichever branch lay nearest in the coordinates of the cut it was given.
+/// Holds a primitive `position` from its drawn pose from the start: by an initial condition, or by a motion driver in
+/// the analysis `drivenIn`.
+void hold(Diagram& d, const std::string& joint, const std::string& primitive, double position, bool driven,
+          const std::string& drivenIn = "Kinematics") {
+  if (driven) {
+    d.actuate("Motor", joint, primitive, "motion", {json(position), "0", "0"})
+        .environment(R"("AnalysisType": ")" + drivenIn + '"');
+  } else {
+    d.start("Start", joint, primitive, position, 0);
+  }
+}
+
+// The first attempt of the assembly goes to the initial condition, or to where a motion driver starts, at once, and
+// from there the position solver used to close the loop on whichever branch lay nearest in the coordinates of the cut
+// it was given.
 TEST(Assembly, AFarInitialConditionKeepsTheDrawnBranchWhicheverJointIsCut) {
   struct Case {
     const char* name;
     Linkage (*linkage)(const std::string& cut);
     Vec (*drawnBranch)(double turn);
     std::vector<std::string> dimensions;
+    const char* drivenIn;  ///< the analysis that drives the crank: a coupler that may spin makes no kinematic machine
   };
   const Case cases[] = {
-      {"slider-crank", drawnSliderCrank, sliderOnDrawnBranch, {"Auto-detect", "3D Only"}},
-      {"four-bar", drawnFourBar, rockerOfFourBarOnDrawnBranch, {"Auto-detect", "3D Only"}},
-      {"spatial four-bar", drawnSpatialFourBar, rockerOfSpatialFourBarOnDrawnBranch, {"3D Only"}},
+      {"slider-crank", drawnSliderCrank, sliderOnDrawnBranch, {"Auto-detect", "3D Only"}, "Kinematics"},
+      {"four-bar", drawnFourBar, rockerOfFourBarOnDrawnBranch, {"Auto-detect", "3D Only"}, "Kinematics"},
+      {"spatial four-bar", drawnSpatialFourBar, rockerOfSpatialFourBarOnDrawnBranch, {"3D Only"}, "Forward dynamics"},
   };
   for (const Case& c : cases) {
     for (const double turn : {2.6, 4.0, 2 * std::numbers::pi - 0.3}) {
-      for (const std::string& dimensions : c.dimensions) {
-        for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
-          for (const std::string cut : {"A", "B", "C", "D"}) {
-            SCOPED_TRACE(std::string(c.name) + " " + json(turn) + " " + dimensions + " " + solver + " cut " + cut);
-            Linkage d = c.linkage(cut);
-            d.start("Start", "A", "R1", turn, 0)
-                .solver(R"("stop": 0)")
-                .environment(R"("Dimensionality": ")" + dimensions + R"(", "ConstraintSolverType": ")" + solver + '"');
-            const Vec centre = simulate(d).vec("At2.CoordPosition", 0);
-            const Vec expected = c.drawnBranch(turn);
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(centre[k], expected[k], 1e-9) << k;
+      for (const bool driven : {false, true}) {
+        for (const std::string& dimensions : c.dimensions) {
+          for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+            for (const std::string cut : {"A", "B", "C", "D"}) {
+              SCOPED_TRACE(std::string(c.name) + " " + json(turn) + (driven ? " driven " : " started ") + dimensions +
+                           " " + solver + " cut " + cut);
+              Linkage d = c.linkage(cut);
+              hold(d, "A", "R1", turn, driven, c.drivenIn);
+              d.solver(R"("stop": 0)")
+                  .environment(R"("Dimensionality": ")" + dimensions + R"(", "ConstraintSolverType": ")" + solver +
+                               '"');
+              const Vec centre = simulate(d).vec("At2.CoordPosition", 0);
+              const Vec expected = c.drawnBranch(turn);
+              for (int k = 0; k < 3; ++k) EXPECT_NEAR(centre[k], expected[k], 1e-9) << k;
+            }
           }
         }
       }
@@ -172,11 +190,30 @@ TEST(Assembly, AFarInitialConditionKeepsTheDrawnBranchWhicheverJointIsCut) {
 
 // Moved along its slide past the reach of the branch on which it is drawn, the piston could only stand on the other.
 TEST(Assembly, SaysThatTheDrawnBranchCannotTakeAFarInitialCondition) {
-  for (const std::string cut : {"A", "B", "C", "D"}) {
-    Linkage d = drawnSliderCrank(cut);
-    d.start("Start", "D", "P1", kStroke + 0.3, 0);  // "D" carries the ground
-    EXPECT_THAT(runFailure(d), AllOf(HasSubstr("cannot be reached from the drawn configuration"), HasSubstr("m/D")))
-        << cut;
+  for (const bool driven : {false, true}) {
+    for (const std::string cut : {"A", "B", "C", "D"}) {
+      Linkage d = drawnSliderCrank(cut);
+      hold(d, "D", "P1", kStroke + 0.3, driven);  // "D" carries the ground
+      EXPECT_THAT(runFailure(d), AllOf(HasSubstr("cannot be reached from the drawn configuration"), HasSubstr("m/D")))
+          << cut << (driven ? " driven" : " started");
+    }
+  }
+}
+
+// No path of the four-bar turns its rocker a whole turn, but the bodies stand as they would a whole turn less.
+TEST(Assembly, ARockerHeldMoreThanAWholeTurnAwayStandsAsAWholeTurnLessPutsIt) {
+  for (const bool driven : {false, true}) {
+    for (const std::string cut : {"A", "B", "C", "D"}) {
+      const auto coupler = [&](double turn) {
+        Linkage d = drawnFourBar(cut);
+        hold(d, "D", "R1", turn, driven);
+        return simulate(d.solver(R"("stop": 0)")).vec("At1.CoordPosition", 0);
+      };
+      const Vec near = coupler(-0.2);
+      const Vec far = coupler(-0.2 + 2 * std::numbers::pi);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(far[k], near[k], 1e-12) << cut << (driven ? " driven " : " started ") << k;
+    }
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "common/records/engine_exports.h"
+#include "dynacore/dynacore_common/elements/constraints/driver.h"
 #include "dynacore/dynacore_common/elements/primitives/primitives.h"
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
@@ -27,79 +29,132 @@ EngineError unreachable(const char* blockName) {
       {blockName});
 }
 
-bool isHeld(const Primitive& primitive) { return primitive.hasInitialCondition && !primitive.isSpherical(); }
+/// Whether the assembly holds a primitive's coordinate at a value of its own: an initial condition's, or a motion
+/// driver's at the start.
+bool isHeld(const Primitive& primitive) {
+  const bool moving = primitive.kind == PRIMITIVE_REVOLUTE || primitive.kind == PRIMITIVE_PRISMATIC;
+  return primitive.hasInitialCondition ? !primitive.isSpherical() : primitive.isDriven() && moving;
+}
+
+bool isDriver(const Constraint& constraint) {
+  return constraint.type == CONSTRAINT_ANGLE_DRIVER || constraint.type == CONSTRAINT_LINEAR_DRIVER ||
+         constraint.type == CONSTRAINT_DISTANCE_DRIVER;
+}
+
+bool hasPrimitives(const Constraint& constraint) {
+  return constraint.type == CONSTRAINT_GENERAL || constraint.type == CONSTRAINT_SCREW;
+}
 
 /// The order in which a path turns the held coordinates: all at once in proportion, or one after the other.
 enum class Schedule { Together, InOrder, InReverse };
 
-/// The coordinates that initial conditions hold: in the tree joints at the values that the first attempt started
-/// from, in the cut joints at those that the initial conditions give them.
+/// The coordinates that initial conditions and motion drivers hold, each measured from the drawn configuration: in the
+/// tree joints at the values that the first attempt started from, in the cut joints and the drivers at those that
+/// they hold when stock is taken of them.
 class HeldCoordinates {
  public:
-  /// Takes stock of them while the cut joints hold theirs in full.
-  HeldCoordinates(Mechanism& mechanism, const Buffer<double>& start) : mechanism_(mechanism), start_(start) {
-    forEach(nullptr, [&](const char* blockName, const Primitive& primitive, double target, double* /*slot*/) {
+  /// Takes stock of them while they are held in full.
+  HeldCoordinates(Mechanism& mechanism, const Buffer<double>& start)
+      : mechanism_(mechanism), start_(start), values_(mechanism.kdata->heldConstraintValues) {
+    int next = 0;
+    forEach(nullptr, [&](const char* blockName, bool angular, double target, double* slot) {
+      if (slot != nullptr) values_[next++] = *slot;
       if (target == 0) return;
       if (moved_++ == 0) firstMoved_ = blockName;
-      if (primitive.kind == PRIMITIVE_REVOLUTE) largestAngle_ = std::max(largestAngle_, std::abs(target));
+      if (!angular) return;
+      largestAngle_ = std::max(largestAngle_, std::abs(target));
+      largestWrappedAngle_ = std::max(largestWrappedAngle_, std::abs(lessWholeTurns(target)));
+      turnsWhole_ |= lessWholeTurns(target) != target;
     });
   }
 
-  /// The first joint that an initial condition moves from the drawn configuration, or null.
+  /// From here on, takes the held angles less the nearest number of whole turns, and returns whether that changes one.
+  bool wrapTurns() {
+    wrapped_ = true;
+    return turnsWhole_;
+  }
+  void unwrapTurns() { wrapped_ = false; }
+
+  /// The first joint that an initial condition or a motion driver moves from the drawn configuration, or null.
   const char* firstMoved() const { return firstMoved_; }
   /// How many coordinates they move.
   int moved() const { return moved_; }
   /// The largest angle through which a path turns one of them. A cut joint's row of it vanishes half a turn away
   /// too, so a path must not turn it far in one step.
   double largestAngle(Schedule schedule) const {
-    return schedule == Schedule::Together ? largestAngle_ : moved_ * largestAngle_;
+    const double largest = wrapped_ ? largestWrappedAngle_ : largestAngle_;
+    return schedule == Schedule::Together ? largest : moved_ * largest;
   }
 
   /// Holds the coordinates where `schedule` has them at the parameter `t` of a path from the drawn configuration (0)
-  /// to the initial conditions (1): those of the tree joints in `positions`, those of the cut joints in the joints.
+  /// to their held values (1): those of the tree joints in `positions`, the others in the cut joints and drivers.
   void set(double t, Schedule schedule, Buffer<double>& positions) const {
     int rank = 0;
-    forEach(positions.data(),
-            [&](const char* /*blockName*/, const Primitive& /*primitive*/, double target, double* slot) {
-              const int place = target == 0 ? 0 : rank++;
-              const int turn = schedule == Schedule::InReverse ? moved_ - 1 - place : place;
-              *slot = (schedule == Schedule::Together ? t : std::clamp(moved_ * t - turn, 0.0, 1.0)) * target;
-            });
+    forEach(positions.data(), [&](const char* /*blockName*/, bool angular, double target, double* slot) {
+      const int place = target == 0 ? 0 : rank++;
+      const int turn = schedule == Schedule::InReverse ? moved_ - 1 - place : place;
+      const double value = wrapped_ && angular ? lessWholeTurns(target) : target;
+      *slot = (schedule == Schedule::Together ? t : std::clamp(moved_ * t - turn, 0.0, 1.0)) * value;
+    });
   }
 
  private:
-  /// Calls visit(blockName, primitive, target, slot) for each held coordinate: `target` is its initial value, `slot`
-  /// where its value is held, in `positions` (if given) for a tree joint. A cut joint takes its initial values anew.
+  static double lessWholeTurns(double angle) { return std::remainder(angle, 2 * std::numbers::pi); }
+
+  /// Calls visit(blockName, angular, target, slot) for each held coordinate: `target` is its held value, `angular`
+  /// whether that is an angle, and `slot` where it is held, for a tree joint in `positions` or null if they are not
+  /// given. A path overwrites the values that the cut joints and the drivers hold, so theirs are the ones recorded
+  /// when stock was taken; a cut joint takes its initial conditions anew as well.
   template <class Visit>
   void forEach(double* positions, Visit visit) const {
     int offset = 0;
     for (const Joint& joint : movingJoints(mechanism_)) {
-      if (joint.methods->icActuated(joint)) {
+      if (joint.methods->icActuated(joint) || joint.methods->haveMotionDrivers(joint)) {
         for (const Primitive& primitive : PrimitiveElement(joint).primitives.list) {
           const int place = offset + primitive.position;
           if (isHeld(primitive)) {
-            visit(joint.blockName, primitive, start_[place], positions ? positions + place : nullptr);
+            visit(joint.blockName, primitive.kind == PRIMITIVE_REVOLUTE, start_[place],
+                  positions ? positions + place : nullptr);
           }
         }
       }
       offset += joint.info->positionCount;
     }
+    int next = 0;
+    const auto visitHeldValue = [&](const char* blockName, bool angular, double& slot) {
+      const double target = positions != nullptr ? values_[next] : slot;
+      ++next;
+      visit(blockName, angular, target, &slot);
+    };
     for (Constraint& constraint : constraints(mechanism_)) {
-      if (!constraint.methods->icActuated(constraint)) continue;
-      if (positions != nullptr) constraint.methods->toggleIcEquations(constraint, true);
+      if (isDriver(constraint)) {
+        visitHeldValue(constraint.blockName, constraint.type == CONSTRAINT_ANGLE_DRIVER,
+                       dataOf<DriverData>(constraint).drivePosition);
+        continue;
+      }
+      if (!hasPrimitives(constraint)) continue;
+      const bool hasInitialConditions = constraint.methods->icActuated(constraint);
+      if (!hasInitialConditions && !constraint.methods->haveMotionDrivers(constraint)) continue;
+      if (positions != nullptr && hasInitialConditions) constraint.methods->toggleIcEquations(constraint, true);
       const PrimitiveElement element(constraint);
       for (const Primitive& primitive : element.primitives.list) {
-        double& slot = element.positions[primitive.position];
-        if (isHeld(primitive)) visit(constraint.blockName, primitive, slot, &slot);
+        if (isHeld(primitive)) {
+          visitHeldValue(constraint.blockName, primitive.kind == PRIMITIVE_REVOLUTE,
+                         element.positions[primitive.position]);
+        }
       }
     }
   }
 
   Mechanism& mechanism_;
   const Buffer<double>& start_;
+  Buffer<double>& values_;  ///< of the cut joints and drivers, in the order of the visits
   int moved_ = 0;
   const char* firstMoved_ = nullptr;
   double largestAngle_ = 0;
+  double largestWrappedAngle_ = 0;
+  bool turnsWhole_ = false;  ///< whether a held angle is more than half a turn
+  bool wrapped_ = false;
 };
 
 void saveRotations(const Mechanism& mechanism, Buffer<Matrix3>& saved) {
@@ -197,7 +252,7 @@ Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule
 }
 
 /// Turns them all at once, and where that takes the linkage apart, one after the other in either order.
-Reach followDrawnBranch(Mechanism& mechanism, const HeldCoordinates& held) {
+Reach followSchedules(Mechanism& mechanism, const HeldCoordinates& held) {
   Reach reach = followSchedule(mechanism, held, Schedule::Together);
   if (reach != Reach::Unreachable || held.moved() == 1) return reach;
   for (const Schedule schedule : {Schedule::InOrder, Schedule::InReverse}) {
@@ -205,6 +260,24 @@ Reach followDrawnBranch(Mechanism& mechanism, const HeldCoordinates& held) {
     if (reach != Reach::Unreachable) return reach;
   }
   return reach;
+}
+
+/// Turns the held coordinates to their values; where no path gets there, to those values less whole turns, which put
+/// the bodies where the values would: a rocker held a turn and a little from its drawn pose stands where a little
+/// would turn it, though no path of the linkage turns it a whole turn.
+Reach followDrawnBranch(Mechanism& mechanism, HeldCoordinates& held) {
+  Reach reach = followSchedules(mechanism, held);
+  if (reach != Reach::Unreachable || !held.wrapTurns()) {
+    held.unwrapTurns();
+    return reach;
+  }
+  reach = followSchedules(mechanism, held);
+  held.unwrapTurns();
+  if (reach != Reach::Reached) return reach;
+  KinematicData& work = *mechanism.kdata;
+  saveJointPositions(mechanism, work.pathGuess);
+  held.set(1, Schedule::Together, work.pathGuess);
+  return solveFrom(mechanism, work.pathGuess) ? Reach::Reached : Reach::Unreachable;
 }
 
 /// Whether every constraint holds within the assembly tolerances. It leaves the error record as it stands.
@@ -220,7 +293,7 @@ bool constraintsHold(Mechanism& mechanism) {
 void keepDrawnBranch(Mechanism& mechanism) {
   if (mechanism.nconstraints == 0) return;
   KinematicData& work = *mechanism.kdata;
-  const HeldCoordinates held(mechanism, work.startPositions);
+  HeldCoordinates held(mechanism, work.startPositions);
   const char* moved = held.firstMoved();
   if (moved == nullptr) return;
   Buffer<double>& first = work.firstAttemptPositions;
@@ -253,7 +326,7 @@ void keepDrawnBranch(Mechanism& mechanism) {
 
 bool assembleOnDrawnBranch(Mechanism& mechanism) {
   if (mechanism.nconstraints == 0) return false;
-  const HeldCoordinates held(mechanism, mechanism.kdata->startPositions);
+  HeldCoordinates held(mechanism, mechanism.kdata->startPositions);
   if (held.firstMoved() == nullptr) return false;
   const EngineErrorRecord failure = *getErrorMsg();
   const bool closed = followDrawnBranch(mechanism, held) == Reach::Reached && constraintsHold(mechanism);

@@ -1,20 +1,20 @@
-// Keeping a machine that its initial conditions move far on the branch on which it is drawn.
+// Keeping a machine that its initial conditions or motion drivers move far on the branch on which it is drawn.
 #pragma once
 
 #include "dynacore/dynacore_common/records/method_tables.h"
 
 namespace dynacore {
 
-/// The first attempt of the assembly goes to the initial conditions at once, and the position solver closes the loops
-/// on whichever branch lies nearest in its coordinates. This turns the joints from the drawn configuration to the
-/// initial conditions in short steps. It keeps the first attempt's configuration when it is the one so reached, or one
-/// that a path of closed configurations joins to it, and takes the one reached otherwise. Fails, naming the joint,
-/// when no path reaches the initial conditions.
+/// The first attempt of the assembly goes to the initial conditions and the motion drivers' starting values at once,
+/// and the position solver closes the loops on whichever branch lies nearest in its coordinates. This turns the joints
+/// from the drawn configuration to those held values in short steps. It keeps the first attempt's configuration when
+/// it is the one so reached, or one that a path of closed configurations joins to it, and takes the one reached
+/// otherwise. Fails, naming the joint, when no path reaches the held values, nor those values less whole turns.
 void keepDrawnBranch(Mechanism& mechanism);
 
-/// Where the first attempt failed, turns the joints from the drawn configuration to the initial conditions in the same
-/// way, and returns whether that closes the loops; false, with the joints anywhere, if none is turned. It leaves the
-/// error record of the first attempt as it stands.
+/// Where the first attempt failed, turns the joints from the drawn configuration to the held values in the same way,
+/// and returns whether that closes the loops; false, with the joints anywhere, if none is turned. It leaves the error
+/// record of the first attempt as it stands.
 bool assembleOnDrawnBranch(Mechanism& mechanism);
 
 }  // namespace dynacore
