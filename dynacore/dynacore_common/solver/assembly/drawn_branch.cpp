@@ -24,8 +24,9 @@ constexpr int kMaxRounds = 4000;      ///< and four for each longest step the pa
 
 EngineError unreachable(const char* blockName) {
   return setErrorMsg(
-      "Error originates in Mechanical block %s. The initial conditions of this joint cannot be reached from the drawn "
-      "configuration without taking the mechanism apart. Check the initial conditions and the drawn configuration.",
+      "Error originates in Mechanical block %s. The starting position that initial conditions or motion inputs give "
+      "this joint cannot be reached from the drawn configuration without taking the mechanism apart. Check the initial "
+      "conditions, the motion inputs and the drawn configuration.",
       {blockName});
 }
 
