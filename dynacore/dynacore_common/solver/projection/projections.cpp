@@ -73,11 +73,14 @@ void solveNormalEquations(Mechanism& mechanism, double* b) {
   const int m = work.numActiveRows;
   if (!work.normalMatrixFactored) {
     mechanism.methods->generateNormalEquationsMethod(mechanism, work.normalMatrix.data());
-    normalMatrixScales(work.normalMatrix.data(), m, work.rowScales.data(), work.pivots.data(), false);
+    normalMatrixScales(work.normalMatrix.data(), m, work.rowSizes.data(), work.rowScales.data(), work.pivots.data(),
+                       false);
+    equilibrate(work.normalMatrix.data(), m, work.rowSizes.data());
     qrFactorFree(m, m, work.normalMatrix.data(), work.qrTau.data(), work.pivots.data(), work.qrWork.data());
     work.normalMatrixFactored = true;
   }
-  qrNormalSolve(m, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data(), work.rowScales.data());
+  qrNormalSolve(m, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data(), work.rowScales.data(),
+                work.rowSizes.data());
 }
 
 void projectVelocity(Mechanism& mechanism, bool check) {
