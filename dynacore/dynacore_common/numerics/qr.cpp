@@ -175,9 +175,10 @@ double equilibratingPower(double size) {
 }
 
 void equilibrate(double* N, int n, const double* sizes) {
-  for (int j = 0; j < n; ++j) {
-    const double column = equilibratingPower(sizes[j]);
-    for (int i = 0; i < n; ++i) N[i + j * n] *= equilibratingPower(sizes[i]) * column;
+  for (int k = 0; k < n; ++k) {
+    const double power = equilibratingPower(sizes[k]);
+    for (int i = 0; i < n; ++i) N[k + i * n] *= power;
+    for (int i = 0; i < n; ++i) N[i + k * n] *= power;
   }
 }
 
