@@ -94,12 +94,12 @@ void sizeRows(const Mechanism& mechanism, Rows rows, double* sizes) {
     const IndexList& free = joint.pointer->freeVelocities;
     for (int f = 0; f < free.size(); ++f) {
       const Motion<Dim> unit = inDim<Dim>(algebra.motionSubspace[free[f]]);
-      const double angular = norm(unit.angular), linear = norm(unit.linear);
+      const double angular = dot(unit.angular, unit.angular), linear = dot(unit.linear, unit.linear);
       double weight = 1;
       if constexpr (MassWeighted) weight = algebra.jointInverse[f * (free.size() + 1)];
-      sums.angular += angular * angular * weight;
-      sums.mixed += angular * linear * weight;
-      sums.linear += linear * linear * weight;
+      sums.angular += angular * weight;
+      sums.mixed += std::sqrt(angular * linear) * weight;
+      sums.linear += linear * weight;
     }
     joint.algebra->pathSums = sums;
   });
