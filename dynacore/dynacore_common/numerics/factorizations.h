@@ -54,24 +54,38 @@ int rankFromR(const double* R, int m, int n, double noiseFloor = 0);
 /// `jpvt` comes back unchanged, so one factorization serves many solves. Returns whether A lacks full rank.
 bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, int* jpvt);
 
-/// For a normal matrix J W Jᵀ of order n, about to be factored: each row's scale, the largest diagonal entry among
-/// the rows that it is joined to, directly or by way of others, by entries whose cosine N(i, j) / √(N(i, i) N(j, j))
-/// exceeds the fourth root of kNormalPivotFloor n where W is `weighted` by the masses, and ε where it is not. `links`
-/// is scratch of n entries.
-void normalMatrixScales(const double* N, int n, double* scales, int* links, bool weighted);
+// Row j of a normal matrix N = J W Jᵀ has a size, sizes(j): what N(j, j) would be if nothing on the row's way
+// cancelled, as it does where the row loses its hold at a dead centre. It carries the row's unit, whatever that is, so
+// that N(j, j) / sizes(j) does not change with the unit of length or of mass, and it does not fade with the row. Rank
+// decisions judge each row in that unit, never against the entries of a row in another: a pivoted QR, whose
+// reflections mix the rows, factors S N S, scaled by powers of two so that each row's size is about 1.
 
-/// A pivot of a normal matrix of order n that does not exceed kNormalPivotFloor n times the scale of its rows is
-/// rounding: it says nothing about rank.
+/// The power of two by which row j of a normal matrix is multiplied, on both sides, to equilibrate it: near
+/// 1 / √sizes(j), or 1 where the size is not a positive finite number. Such a scaling keeps every digit.
+double equilibratingPower(double size);
+
+/// N := S N S for the n x n array N, S the powers of two of `sizes`.
+void equilibrate(double* N, int n, const double* sizes);
+
+/// For a normal matrix N of order n, about to be factored: each row's scale in S N S (S of `equilibrate`), that is,
+/// its own size times the largest ratio N(i, i) / sizes(i) among the rows that it is joined to, directly or by way of
+/// others, by entries whose cosine N(i, j) / √(N(i, i) N(j, j)) exceeds the fourth root of kNormalPivotFloor n where W
+/// is `weighted` by the masses, and ε where it is not. `links` is scratch of n entries.
+void normalMatrixScales(const double* N, int n, const double* sizes, double* scales, int* links, bool weighted);
+
+/// A pivot of an equilibrated normal matrix of order n that does not exceed kNormalPivotFloor n times the scale of its
+/// rows is rounding: it says nothing about rank.
 inline constexpr double kNormalPivotFloor = 1e4 * kEpsilon;
 
-/// Whether the pivot of a row in the QR factor of a normal matrix of order n exceeds kNormalPivotFloor n times the
-/// row's scale from `normalMatrixScales`.
+/// Whether the pivot of a row in the QR factor of an equilibrated normal matrix of order n exceeds kNormalPivotFloor n
+/// times the row's scale from `normalMatrixScales`.
 bool holdsPivot(double pivot, int n, double scale);
 
-/// As `qrRankSolve` for a factored normal matrix of order n with the scales of `normalMatrixScales`, but each place
-/// whose pivot does not hold is dropped, wherever it stands, unless `held` marks its row.
+/// As `qrRankSolve` for a normal matrix N of order n whose equilibrated S N S has been factored, with the scales of
+/// `normalMatrixScales`; but each place whose pivot does not hold is dropped, wherever it stands, unless `held` marks
+/// its row. b is N's right-hand side, and the solution of N's equations comes back in it.
 bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales,
-                   const int* held = nullptr);
+                   const double* sizes, const int* held = nullptr);
 
 /// The minimum-norm solution y (m entries) of Mᵀ y = b (n entries), with the m x n array M factored in A. `jpvt` is
 /// null when no column moved; the rank, which is returned, is then taken to be n.
@@ -88,8 +102,8 @@ double estimateConditionNumber(const double* U, double* z, int n, double anorm);
 /// Whether the matrix behind a Cholesky factor has a reciprocal condition number below `tolerance`. z is scratch.
 bool isIllConditioned(const double* factor, double* z, int n, double tolerance);
 
-/// Whether a pivot of the Cholesky factor of a normal matrix, squared, is rounding beside the scales that
-/// `normalMatrixScales` gave its rows.
-bool hasRoundingPivot(const double* factor, int n, const double* scales);
+/// Whether a pivot of the Cholesky factor of a normal matrix, squared and equilibrated as `sizes` asks, is rounding
+/// beside the scales that `normalMatrixScales` gave its rows.
+bool hasRoundingPivot(const double* factor, int n, const double* scales, const double* sizes);
 
 }  // namespace dynacore

@@ -167,9 +167,28 @@ bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, 
   return rank < std::min(m, n);
 }
 
-void normalMatrixScales(const double* N, int n, double* scales, int* links, bool weighted) {
+double equilibratingPower(double size) {
+  if (!(size > 0) || !std::isfinite(size)) return 1;
+  // size = f 2^e with 1 <= f < 2; a row scaled by 2^-⌊e/2⌋ has a diagonal entry from 1 to 4.
+  const int exponent = std::ilogb(size);
+  return std::ldexp(1.0, -(exponent >= 0 ? exponent / 2 : -((1 - exponent) / 2)));
+}
+
+void equilibrate(double* N, int n, const double* sizes) {
+  for (int k = 0; k < n; ++k) {
+    const double power = equilibratingPower(sizes[k]);
+    for (int i = 0; i < n; ++i) N[k + i * n] *= power;
+    for (int i = 0; i < n; ++i) N[i + k * n] *= power;
+  }
+}
+
+void normalMatrixScales(const double* N, int n, const double* sizes, double* scales, int* links, bool weighted) {
+  // A row's scale is that of its loop, measured in the row's own unit: the loop's largest ratio of a diagonal entry
+  // to its size, times the row's size. A rotation row of a loop of size L has a diagonal of about 1 / (m L²) and a
+  // translation row one of about 1 / m; against the largest diagonal alone, the rows that carry the motion of a loop
+  // of 30 µm would be rounding, and so would the rotation rows of one of 20 km.
   for (int i = 0; i < n; ++i) {
-    scales[i] = std::abs(N[i * (n + 1)]);
+    scales[i] = std::sqrt(std::abs(N[i * (n + 1)]));  // until the loops are found
     links[i] = i;
   }
   // Two rows are of one loop when they act largely through the same inertia: the square of their cosine in the
@@ -182,27 +201,41 @@ void normalMatrixScales(const double* N, int n, double* scales, int* links, bool
   const double joiningCosine = weighted ? std::sqrt(std::sqrt(kNormalPivotFloor * n)) : kEpsilon;
   for (int j = 0; j < n; ++j) {
     for (int i = j + 1; i < n; ++i) {
-      if (!(std::abs(N[i + j * n]) > joiningCosine * std::sqrt(scales[i] * scales[j]))) continue;
+      if (!(std::abs(N[i + j * n]) > joiningCosine * scales[i] * scales[j])) continue;
       const int a = findRoot(links, i), c = findRoot(links, j);
       if (a != c) links[a] = c;
     }
   }
+  for (int i = 0; i < n; ++i) scales[i] = sizes[i] > 0 ? std::abs(N[i * (n + 1)]) / sizes[i] : 0;
   for (int i = 0; i < n; ++i) {
     const int root = findRoot(links, i);
     scales[root] = std::max(scales[root], scales[i]);
   }
-  for (int i = 0; i < n; ++i) scales[i] = scales[findRoot(links, i)];
+  // In each row's equilibrated unit; the roots last, as the others read theirs.
+  const auto inUnit = [&](int i) {
+    const double power = equilibratingPower(sizes[i]);
+    return sizes[i] * power * power;
+  };
+  for (int i = 0; i < n; ++i) {
+    const int root = findRoot(links, i);
+    if (root != i) scales[i] = scales[root] * inUnit(i);
+  }
+  for (int i = 0; i < n; ++i) {
+    if (links[i] == i) scales[i] *= inUnit(i);
+  }
 }
 
 bool holdsPivot(double pivot, int n, double scale) { return std::abs(pivot) > kNormalPivotFloor * n * scale; }
 
 bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales,
-                   const int* held) {
+                   const double* sizes, const int* held) {
   // Each pivot is judged against the rounding of the rows that it is made of. The rows of one loop share its
-  // coordinates and sweeps, and so its scale; another loop may be heavier or lighter by any factor and has no say.
+  // coordinates and sweeps, and so its scale, each row in its own unit; another loop may be heavier or lighter by any
+  // factor and has no say.
   // A normal matrix squares the condition of J, and near a dead centre a row that vanishes leaves a pivot of its
   // square over a right-hand side that it can no longer explain: the margin of 1e4 roundings keeps that direction out
   // of the solve. With 1e2 some such pivots still slip through; with 1e6, rows that carry the motion are dropped.
+  for (int i = 0; i < n; ++i) b[i] *= equilibratingPower(sizes[i]);
   applyHouseholderForward(n, n, A, qraux, b);
   bool deficient = false;
   for (int j = n - 1; j >= 0; --j) {
@@ -217,6 +250,7 @@ bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* 
     for (int i = 0; i < j; ++i) b[i] -= solved * column[i];
   }
   undoPivoting(b, jpvt, n);
+  for (int i = 0; i < n; ++i) b[i] *= equilibratingPower(sizes[i]);
   return deficient;
 }
 

@@ -28,6 +28,7 @@ struct KinematicData {
   Buffer<double> massNormalMatrix;
   Buffer<double> massTau;
   Buffer<int> massPivots;
+  Buffer<double> massRowSizes;   ///< each row's size in its own unit, by `buildMatrix`
   Buffer<double> massRowScales;  ///< of the QR factor, by `normalMatrixScales`
   Buffer<int> massRowsHeld;      ///< of the QR factor: whether each row holds in J Jᵀ, and so is kept
 
@@ -36,6 +37,7 @@ struct KinematicData {
   Buffer<double> normalMatrix;
   Buffer<double> qrTau;
   Buffer<int> pivots;
+  Buffer<double> rowSizes;   ///< each row's size in its own unit, by the builders of J Jᵀ
   Buffer<double> rowScales;  ///< by `normalMatrixScales`
 
   // Scratch.

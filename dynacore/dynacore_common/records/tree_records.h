@@ -88,6 +88,12 @@ struct JointAlgebra {
   MotionSubspace motionSubspaceRate{};  ///< dS/dt
   VelocityArray unitRates{};            ///< by free coordinate; see JointMethodTable::loadArray
 
+  /// Scratch of the row sizes of the normal matrices: sums over the joints from this one to the world.
+  struct PathSums {
+    double reach = 0;                           ///< of the lengths of the offsets between the bodies' reference points
+    double angular = 0, mixed = 0, linear = 0;  ///< of |ω|², |ω| |v| and |v|² of each free coordinate, weighted
+  } pathSums;
+
   // The articulated-body recursion writes these, for the free coordinates.
   std::tuple<SpatialInertia<2>, SpatialInertia<3>> articulatedInertia;  ///< I, in the dimension in use
   std::array<Load<3>, kMaxVelocities> inertiaSubspace{};                ///< U = I S

@@ -10,6 +10,7 @@
 namespace dynacore {
 namespace {
 
+using testing::DoubleEq;
 using testing::DoubleNear;
 using testing::ElementsAre;
 using testing::Pointwise;
@@ -124,50 +125,86 @@ Numbers loopNormalMatrix(int rows, int coordinates, double scale, int weak, doub
   return N;
 }
 
+/// S N S.
+Numbers equilibrated(Numbers N, const Numbers& sizes) {
+  equilibrate(N.data(), static_cast<int>(sizes.size()), sizes.data());
+  return N;
+}
+
+TEST(Qr, EquilibratesByPowersOfTwo) {
+  for (const double size : {1.0, 3.9, 4.0, 0.3, 1e-300, 7e250}) {
+    const double power = equilibratingPower(size);
+    int exponent = 0;
+    EXPECT_EQ(std::frexp(power, &exponent), 0.5) << size;
+    EXPECT_GE(size * power * power, 1) << size;
+    EXPECT_LT(size * power * power, 4) << size;
+  }
+  EXPECT_EQ(equilibratingPower(0), 1);
+  EXPECT_EQ(equilibratingPower(-1), 1);
+}
+
 // Two loops in one normal matrix, of 1e6 and 1e-6 kg: the light one's three rows have a row that vanishes, as at a dead
-// centre, and the heavy one's two rows are sound.
+// centre, and the heavy one's two rows are sound. Each row's size is its diagonal entry before it vanished; one row
+// of the light loop is measured in a unit 1e9 times larger or smaller, which changes its entries and its size alike.
 TEST(Qr, JudgesEachPivotOfANormalMatrixAgainstItsOwnLoop) {
   struct Case {
     double weakness;
     bool dropped;
   };
   // At 2e-6 the weak row's pivot still comes before the heavy loop's.
-  for (const Case c : {Case{1e-7, true}, Case{2e-6, true}, Case{1e-4, false}}) {
-    SCOPED_TRACE(c.weakness);
-    const Numbers light = loopNormalMatrix(3, 4, 1e6, 2, c.weakness, 9);
-    const Numbers heavy = loopNormalMatrix(2, 3, 1e-6, 0, 1, 10);
-    Numbers N(25);
-    for (int j = 0; j < 3; ++j) std::copy_n(&light[j * 3], 3, &N[j * 5]);
-    for (int j = 0; j < 2; ++j) std::copy_n(&heavy[j * 2], 2, &N[(j + 3) * 5 + 3]);
+  for (const double unit : {1.0, 1e9, 1e-9}) {
+    for (const Case c : {Case{1e-7, true}, Case{2e-6, true}, Case{1e-4, false}}) {
+      SCOPED_TRACE(::testing::Message() << c.weakness << ", unit " << unit);
+      const Numbers light = loopNormalMatrix(3, 4, 1e6, 2, c.weakness, 9);
+      const Numbers sound = loopNormalMatrix(3, 4, 1e6, 2, 1, 9);
+      const Numbers heavy = loopNormalMatrix(2, 3, 1e-6, 0, 1, 10);
+      Numbers N(25);
+      for (int j = 0; j < 3; ++j) std::copy_n(&light[j * 3], 3, &N[j * 5]);
+      for (int j = 0; j < 2; ++j) std::copy_n(&heavy[j * 2], 2, &N[(j + 3) * 5 + 3]);
+      Numbers sizes{sound[0], sound[4], sound[8], heavy[0], heavy[3]};
+      for (int k = 0; k < 5; ++k) N[k * 5] *= unit, N[k] *= unit;
+      sizes[0] *= unit * unit;
 
-    Numbers scales(5);
-    std::vector<int> links(5);
-    normalMatrixScales(N.data(), 5, scales.data(), links.data(), true);
-    const double lightScale = std::max({light[0], light[4], light[8]});
-    EXPECT_THAT(scales, ElementsAre(lightScale, lightScale, lightScale, std::max(heavy[0], heavy[3]),
-                                    std::max(heavy[0], heavy[3])));
+      Numbers scales(5);
+      std::vector<int> links(5);
+      normalMatrixScales(N.data(), 5, sizes.data(), scales.data(), links.data(), true);
+      // Each loop's largest share of its size, in each row's equilibrated unit.
+      const auto share = [&](int i) { return N[i * 6] / sizes[i]; };
+      const auto inUnit = [&](int i, double ratio) {
+        return ratio * sizes[i] * std::pow(equilibratingPower(sizes[i]), 2);
+      };
+      const double lightShare = std::max({share(0), share(1), share(2)}), heavyShare = std::max(share(3), share(4));
+      EXPECT_THAT(scales, ElementsAre(DoubleEq(inUnit(0, lightShare)), DoubleEq(inUnit(1, lightShare)),
+                                      DoubleEq(inUnit(2, lightShare)), DoubleEq(inUnit(3, heavyShare)),
+                                      DoubleEq(inUnit(4, heavyShare))));
 
-    const Numbers b = randomNumbers(5, 11);
-    Qr qr(N, 5, std::vector<int>(5));
-    Numbers x = b;
-    EXPECT_EQ(qrNormalSolve(5, qr.A.data(), x.data(), qr.tau.data(), qr.pivots.data(), scales.data()), c.dropped);
+      Numbers b = randomNumbers(5, 11);
+      b[0] *= unit;
+      Qr qr(equilibrated(N, sizes), 5, std::vector<int>(5));
+      Numbers x = b;
+      EXPECT_EQ(qrNormalSolve(5, qr.A.data(), x.data(), qr.tau.data(), qr.pivots.data(), scales.data(), sizes.data()),
+                c.dropped);
 
-    // The heavy loop's multipliers are those of its own rows alone, whatever becomes of the light one's.
-    Numbers alone(heavy);
-    ASSERT_TRUE(choleskyFactor(alone.data(), 2));
-    Numbers heavyB{b[3], b[4]};
-    choleskySolve(alone.data(), heavyB.data(), 2);
-    EXPECT_THAT((Numbers{x[3], x[4]}), Pointwise(DoubleNear(1e-9 * std::abs(heavyB[0])), heavyB));
-    if (c.dropped) {
-      EXPECT_EQ(x[2], 0);
-    } else {
-      EXPECT_THAT(product(N, 5, x), Pointwise(DoubleNear(1e-6), b));
+      // The heavy loop's multipliers are those of its own rows alone, whatever becomes of the light one's.
+      Numbers alone(heavy);
+      ASSERT_TRUE(choleskyFactor(alone.data(), 2));
+      Numbers heavyB{b[3], b[4]};
+      choleskySolve(alone.data(), heavyB.data(), 2);
+      EXPECT_THAT((Numbers{x[3], x[4]}), Pointwise(DoubleNear(1e-9 * std::abs(heavyB[0])), heavyB));
+      if (c.dropped) {
+        EXPECT_EQ(x[2], 0);
+      } else {
+        Numbers solved = product(N, 5, x);
+        solved[0] /= unit;
+        b[0] /= unit;
+        EXPECT_THAT(solved, Pointwise(DoubleNear(1e-6), b));
+      }
+
+      // A Cholesky factor of the same matrix has that pivot at the rounding just as often.
+      Numbers factor(N);
+      ASSERT_TRUE(choleskyFactor(factor.data(), 5));
+      EXPECT_EQ(hasRoundingPivot(factor.data(), 5, scales.data(), sizes.data()), c.dropped);
     }
-
-    // A Cholesky factor of the same matrix has that pivot at the rounding just as often.
-    Numbers factor(N);
-    ASSERT_TRUE(choleskyFactor(factor.data(), 5));
-    EXPECT_EQ(hasRoundingPivot(factor.data(), 5, scales.data()), c.dropped);
   }
 }
 
@@ -181,21 +218,27 @@ TEST(Qr, KeepsTheRowsBesideAVeryLightBody) {
   for (const Case c : {Case{1e12, 1, false}, Case{1e12, 1e-7, true}, Case{1, 1e-7, true}}) {
     SCOPED_TRACE(::testing::Message() << c.lightWeight << ", " << c.weakness);
     // Three rows on four coordinates; the last coordinate is the light body's, reached by row 0 alone.
-    Numbers J = randomNumbers(3 * 4, 12);
-    J[3 * 3] = 1;
-    J[1 + 3 * 3] = J[2 + 3 * 3] = 0;
-    for (int k = 0; k < 4; ++k) J[2 + k * 3] *= c.weakness;
-    Numbers weighted = transposed(J, 3);
-    for (int row = 0; row < 3; ++row) weighted[3 + row * 4] *= c.lightWeight;
-    const Numbers N = product(J, 3, weighted);
+    const auto normalMatrix = [&](double weakness) {
+      Numbers J = randomNumbers(3 * 4, 12);
+      J[3 * 3] = 1;
+      J[1 + 3 * 3] = J[2 + 3 * 3] = 0;
+      for (int k = 0; k < 4; ++k) J[2 + k * 3] *= weakness;
+      Numbers weighted = transposed(J, 3);
+      for (int row = 0; row < 3; ++row) weighted[3 + row * 4] *= c.lightWeight;
+      return product(J, 3, weighted);
+    };
+    const Numbers N = normalMatrix(c.weakness);
+    const Numbers sound = normalMatrix(1);
+    const Numbers sizes{sound[0], sound[4], sound[8]};
 
     Numbers scales(3);
     std::vector<int> links(3);
-    normalMatrixScales(N.data(), 3, scales.data(), links.data(), true);
+    normalMatrixScales(N.data(), 3, sizes.data(), scales.data(), links.data(), true);
     const Numbers b = randomNumbers(3, 13);
-    Qr qr(N, 3, std::vector<int>(3));
+    Qr qr(equilibrated(N, sizes), 3, std::vector<int>(3));
     Numbers x = b;
-    EXPECT_EQ(qrNormalSolve(3, qr.A.data(), x.data(), qr.tau.data(), qr.pivots.data(), scales.data()), c.dropped);
+    EXPECT_EQ(qrNormalSolve(3, qr.A.data(), x.data(), qr.tau.data(), qr.pivots.data(), scales.data(), sizes.data()),
+              c.dropped);
     if (c.dropped) {
       EXPECT_EQ(x[2], 0);
     } else {
@@ -204,7 +247,7 @@ TEST(Qr, KeepsTheRowsBesideAVeryLightBody) {
 
     Numbers factor(N);
     ASSERT_TRUE(choleskyFactor(factor.data(), 3));
-    EXPECT_EQ(hasRoundingPivot(factor.data(), 3, scales.data()), c.dropped);
+    EXPECT_EQ(hasRoundingPivot(factor.data(), 3, scales.data(), sizes.data()), c.dropped);
   }
 }
 

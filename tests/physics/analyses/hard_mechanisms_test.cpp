@@ -476,6 +476,128 @@ TEST_P(HardMechanism, AChangePointFourBarKeepsItsEnergyAsTheStepsShrink) {
   }
 }
 
+/// How a copy of a machine is made: every length times `length`, every mass and inertia times `mass`.
+struct Copy {
+  double length = 1, mass = 1;
+};
+
+Vec scaled(const Vec& point, double factor) { return {point[0] * factor, point[1] * factor, point[2] * factor}; }
+
+/// A rod of `mass` from one point to another, with the inertia m L²/12 about every axis.
+void addRod(Diagram& diagram, const std::string& name, double mass, const Vec& from, const Vec& to, const Copy& copy) {
+  const double length2 = std::pow(to[0] - from[0], 2) + std::pow(to[1] - from[1], 2) + std::pow(to[2] - from[2], 2);
+  const double inertia = copy.mass * mass * length2 * copy.length * copy.length / 12;
+  diagram.body(name, copy.mass * mass, diagonal(inertia, inertia, inertia),
+               scaled({(from[0] + to[0]) / 2, (from[1] + to[1]) / 2, (from[2] + to[2]) / 2}, copy.length));
+}
+
+/// A general spatial loop of seven hinges on random axes and six rods of 0.5 to 0.7 m between two grounds, cut at the
+/// fourth hinge, the rods alternately `odd` and `even` kg.
+Diagram sevenHinges(const Copy& copy, double odd, double even) {
+  const Vec pins[] = {{0, 0, 0},
+                      {-0.344, -0.098, -0.415},
+                      {-0.553, 0.369, -0.376},
+                      {-0.506, 0.846, -0.648},
+                      {-0.193, 0.521, -1.036},
+                      {0.230, 0.060, -1.078},
+                      {-0.152, 0.078, -1.420}};
+  const Vec axes[] = {{-0.100, 0.301, 0.948},  {-0.381, -0.180, -0.907}, {-0.189, -0.825, -0.533},
+                      {0.426, -0.851, 0.309},  {0.508, -0.484, 0.712},   {0.442, 0.876, -0.193},
+                      {-0.456, -0.465, -0.759}};
+  Diagram diagram;
+  for (int i = 0; i < 6; ++i)
+    addRod(diagram, "Rod" + std::to_string(i), i % 2 == 0 ? odd : even, pins[i], pins[i + 1], copy);
+  for (int i = 0; i < 7; ++i) {
+    const std::string hinge = "Hinge" + std::to_string(i);
+    diagram
+        .joint(hinge, i == 0 ? kGround : "Rod" + std::to_string(i - 1), i == 6 ? kGround : "Rod" + std::to_string(i),
+               scaled(pins[i], copy.length), {revolute("R1", axes[i])}, i == 3 ? R"("CutJoint": true)" : "")
+        .senseJoint("Turn" + std::to_string(i), hinge, "R1", {"Angle"});
+  }
+  return diagram.start("Start", "Hinge0", "R1", 0, 1);
+}
+
+/// A spatial four-bar of a hinge, a ball joint, a universal joint (cut) and a hinge.
+Diagram spatialFourBar(const Copy& copy) {
+  const Vec a{0, 0, 0}, b{0.25, 0.1, 0.05}, c{0.9, 0.5, 0.3}, d{1, 0, 0.2};
+  Diagram diagram;
+  addRod(diagram, "Crank", 1, a, b, copy);
+  addRod(diagram, "Coupler", 2, b, c, copy);
+  addRod(diagram, "Rocker", 1.5, c, d, copy);
+  return diagram.joint("A", kGround, "Crank", scaled(a, copy.length), {revolute("R1", kZ)})
+      .joint("B", "Crank", "Coupler", scaled(b, copy.length), {spherical()})
+      .joint("C", "Coupler", "Rocker", scaled(c, copy.length),
+             {revolute("R1", {0.7, -0.7, 0.14}), revolute("R2", {0.28, 0.38, 0.94})}, R"("CutJoint": true)")
+      .joint("D", "Rocker", kGround, scaled(d, copy.length), {revolute("R1", {0.2, 0.3, 1})})
+      .senseJoint("TurnA", "A", "R1", {"Angle"})
+      .senseJoint("TurnC1", "C", "R1", {"Angle"})
+      .senseJoint("TurnC2", "C", "R2", {"Angle"})
+      .senseJoint("TurnD", "D", "R1", {"Angle"})
+      .start("Start", "A", "R1", 0, 2);
+}
+
+/// A triangle of rods hinged to the ground at a corner, pinned at the other two and welded at that corner (cut), so
+/// that one row of the weld repeats the others. It swings under gravity.
+Diagram weldedTriangle(const Copy& copy) {
+  const Vec p0{0, 0, 0}, p1{0.6, 0.1, 0}, p2{0.25, 0.55, 0};
+  Diagram diagram;
+  addRod(diagram, "Rod0", 1, p0, p1, copy);
+  addRod(diagram, "Rod1", 1.2, p1, p2, copy);
+  addRod(diagram, "Rod2", 0.8, p2, p0, copy);
+  return diagram.joint("Hinge", kGround, "Rod0", p0, {revolute("R1", kZ)})
+      .joint("Pin1", "Rod0", "Rod1", scaled(p1, copy.length), {revolute("R1", kZ)})
+      .joint("Pin2", "Rod1", "Rod2", scaled(p2, copy.length), {revolute("R1", kZ)})
+      .joint("Weld", "Rod2", "Rod0", p0, {weld()}, R"("CutJoint": true)")
+      .senseJoint("TurnH", "Hinge", "R1", {"Angle"})
+      .senseJoint("Turn1", "Pin1", "R1", {"Angle"})
+      .senseJoint("Turn2", "Pin2", "R1", {"Angle"})
+      .start("Start", "Hinge", "R1", 0, 1)
+      .environment(R"("Gravity": [0, )" + json(-kGravity * copy.length) + ", 0]");
+}
+
+// A copy of a machine with every length times s (inertias times s², the tolerances and gravity times s) turns every
+// joint as the machine does, and so does one with every mass times k. Rank decisions judge each row in its own
+// unit: a loop of a few µm or of 30 km, and one whose links alternate 1e4 and 1e-4 kg, keeps every row that carries
+// its motion, and its rows' Cholesky factor, so that it runs as fast as a loop of equal links.
+TEST_P(HardMechanism, ScaledCopiesOfALoopMoveAsTheLoopItself) {
+  struct Case {
+    const char* name;
+    Diagram (*build)(const Copy&);
+    const char* dimensions;
+  };
+  const Case cases[] = {
+      {"seven hinges", [](const Copy& copy) { return sevenHinges(copy, 1, 1); }, "Auto-detect"},
+      {"seven hinges of 1e4 and 1e-4 kg", [](const Copy& copy) { return sevenHinges(copy, 1e4, 1e-4); }, "Auto-detect"},
+      {"spatial four-bar", spatialFourBar, "Auto-detect"},
+      {"welded triangle", weldedTriangle, "2D Only"},
+      {"welded triangle", weldedTriangle, "3D Only"},
+  };
+  const Copy copies[] = {{1e-6, 1}, {6e-5, 1}, {3e4, 1}, {1, 1e6}};
+  for (const Case& c : cases) {
+    for (const bool robust : {false, true}) {
+      const auto run = [&](const Copy& copy) {
+        Diagram diagram = c.build(copy);
+        diagram
+            .environment(R"("ConstraintSolverType": ")" + GetParam() + R"(", "UseRobustSingularityHandling": )" +
+                         (robust ? "true" : "false") + R"(, "Dimensionality": ")" + c.dimensions +
+                         R"(", "LinearAssemblyTolerance": )" + json(1e-3 * copy.length) +
+                         R"(, "ConstraintAbsTolerance": )" + json(1e-10 * copy.length))
+            .solver(R"("stop": 1, "output_step": 0.01)");
+        if (std::string(c.name) != "welded triangle") diagram.environment(R"("Gravity": [0, 0, 0])");
+        return simulate(diagram);
+      };
+      const Table original = run({});
+      for (const Copy& copy : copies) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", " << c.dimensions << (robust ? ", robust" : "")
+                                          << ", length x" << copy.length << ", mass x" << copy.mass);
+        const Table twin = run(copy);
+        ASSERT_EQ(twin.size(), original.size());
+        EXPECT_LT(largestDifference(original, twin), GetParam() == "Stabilizing" ? 1e-6 : 1e-4);
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, HardMechanism, ::testing::Values("Stabilizing", "Tolerancing", "Machine precision"),
                          [](const auto& info) { return info.param.substr(0, info.param.find(' ')); });
 

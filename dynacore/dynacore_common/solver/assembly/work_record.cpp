@@ -15,7 +15,8 @@ namespace {
 void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinates, std::size_t rows) {
   const std::size_t larger = std::max(coordinates, rows);
   for (auto* vector : {&work.rowMultipliers, &work.rowResidualCopy, &work.rowProduct, &work.trialResidual,
-                       &work.massRowScales, &work.rowScales, &work.heldConstraintValues}) {
+                       &work.massRowScales, &work.rowScales, &work.massRowSizes, &work.rowSizes,
+                       &work.heldConstraintValues}) {
     vector->resize(rows);
   }
   for (auto* vector : {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,

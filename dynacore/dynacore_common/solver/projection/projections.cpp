@@ -26,7 +26,9 @@ void factorNormalMatrix(Mechanism& mechanism) {
   if (work.normalMatrixFactored) return;
   const int m = work.numActiveRows;
   mechanism.methods->generateNormalEquationsMethod(mechanism, work.normalMatrix.data());
-  normalMatrixScales(work.normalMatrix.data(), m, work.rowScales.data(), work.pivots.data(), false);
+  normalMatrixScales(work.normalMatrix.data(), m, work.rowSizes.data(), work.rowScales.data(), work.pivots.data(),
+                     false);
+  equilibrate(work.normalMatrix.data(), m, work.rowSizes.data());
   qrFactorFree(m, m, work.normalMatrix.data(), work.qrTau.data(), work.pivots.data(), work.qrWork.data());
   work.normalMatrixFactored = true;
 }
@@ -98,7 +100,7 @@ void solveNormalEquations(Mechanism& mechanism, double* b) {
   KinematicData& work = *mechanism.kdata;
   factorNormalMatrix(mechanism);
   qrNormalSolve(work.numActiveRows, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data(),
-                work.rowScales.data());
+                work.rowScales.data(), work.rowSizes.data());
 }
 
 void projectVelocity(Mechanism& mechanism, bool check) {

@@ -33,7 +33,8 @@ void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   KinematicData& work = *mechanism.kdata;
   const int n = countRows(mechanism, rows);
   double* matrix = work.massNormalMatrix.data();
-  normalMatrixScales(matrix, n, work.massRowScales.data(), work.massPivots.data(), true);
+  normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true);
+  equilibrate(matrix, n, work.massRowSizes.data());
   qrFactorFree(n, n, matrix, work.massTau.data(), work.massPivots.data(), work.qrWork.data());
 
   // In the masses' metric a row that fades, as at a dead centre, and a row that is small only beside the rows of a
@@ -44,7 +45,8 @@ void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   double* ordered = work.rowLoads.data();
   work.normalMatrixFactored = false;
   buildPlainMatrix<Dim>(mechanism, plain, rows);
-  normalMatrixScales(plain, n, work.rowScales.data(), work.pivots.data(), false);
+  normalMatrixScales(plain, n, work.rowSizes.data(), work.rowScales.data(), work.pivots.data(), false);
+  equilibrate(plain, n, work.rowSizes.data());
   for (int k = 0; k < n; ++k) std::copy_n(plain + work.massPivots[k] * n, n, ordered + k * n);
   std::fill_n(work.pivots.data(), n, kPivotFirst);
   qrFactorPivot(n, n, ordered, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
@@ -71,7 +73,8 @@ void solveForMultipliers(KinematicData& work, int n, Factor factor) {
     choleskySolve(work.massNormalMatrix.data(), work.rowMultipliers.data(), n);
   } else {
     qrNormalSolve(n, work.massNormalMatrix.data(), work.rowMultipliers.data(), work.massTau.data(),
-                  work.massPivots.data(), work.massRowScales.data(), work.massRowsHeld.data());
+                  work.massPivots.data(), work.massRowScales.data(), work.massRowSizes.data(),
+                  work.massRowsHeld.data());
   }
 }
 
@@ -135,12 +138,12 @@ void lagrange(Mechanism& mechanism) {
   setAccelerationConstraints<Dim>(mechanism);
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
   if (!settings.detectSingularities) {
-    normalMatrixScales(matrix, n, work.massRowScales.data(), work.massPivots.data(), true);
+    normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true);
   }
-  work.massMatrixFactored =
-      choleskyFactor(matrix, n) &&
-      !(settings.detectSingularities ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
-                                     : hasRoundingPivot(matrix, n, work.massRowScales.data()));
+  work.massMatrixFactored = choleskyFactor(matrix, n) &&
+                            !(settings.detectSingularities
+                                  ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
+                                  : hasRoundingPivot(matrix, n, work.massRowScales.data(), work.massRowSizes.data()));
 
   // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
   acceleration<Dim>(mechanism, false);

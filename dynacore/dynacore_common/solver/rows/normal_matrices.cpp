@@ -2,6 +2,7 @@
 // just those two paths makes a row's cost independent of the rest of the tree.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dynacore/dynacore_common/numerics/factorizations.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
@@ -74,6 +75,68 @@ double largestTerm(const Load<3>& load, const Motion<3>& motion) {
   return largest;
 }
 
+/// Each row's size in its own unit (see `normalMatrixScales`): what its diagonal entry of Y W Yᵀ would be if nothing
+/// on its way cancelled. A unit row load keeps its force and its moment however the loop lies, and the links carry
+/// them to each joint through lever arms no longer than the reach of the links between that joint and the world. The
+/// moment of a row's force about a body's reference point does fade, where the row's direction comes to point at it;
+/// but the rows of one constraint that carry a force act at one point, and the largest of their sizes stands for
+/// each of them. So a row's size does not fade where the row does, at a dead centre, and it carries the same unit of
+/// length and of mass as the row.
+template <int Dim, bool MassWeighted>
+void sizeRows(const Mechanism& mechanism, Rows rows, double* sizes) {
+  // A load of force F and moment M reaches a coordinate of unit motion (ω, v) with at most (M + F reach) |ω| + F |v|;
+  // its square, summed over a path, needs only these sums.
+  walkBaseToTip(mechanism, [](Link link) {
+    const Joint& joint = link.joint;
+    const JointAlgebra& algebra = *joint.algebra;
+    JointAlgebra::PathSums sums = isWorld(*joint.pred) ? JointAlgebra::PathSums{} : joint.pred->algebra->pathSums;
+    sums.reach += norm(inDim<Dim>(algebra.parentTransform));
+    const IndexList& free = joint.pointer->freeVelocities;
+    for (int f = 0; f < free.size(); ++f) {
+      const Motion<Dim> unit = inDim<Dim>(algebra.motionSubspace[free[f]]);
+      const double angular = dot(unit.angular, unit.angular), linear = dot(unit.linear, unit.linear);
+      double weight = 1;
+      if constexpr (MassWeighted) weight = algebra.jointInverse[f * (free.size() + 1)];
+      sums.angular += angular * weight;
+      sums.mixed += std::sqrt(angular * linear) * weight;
+      sums.linear += linear * weight;
+    }
+    joint.algebra->pathSums = sums;
+  });
+
+  // While a constraint's rows are sized, those with a force are marked by a negative size.
+  int number = 0, first = 0;
+  const Constraint* current = nullptr;
+  const auto shareForceRowSizes = [&] {
+    double largest = 0;
+    for (int i = first; i < number; ++i) largest = std::max(largest, -sizes[i]);
+    for (int i = first; i < number; ++i) {
+      if (sizes[i] < 0) sizes[i] = largest;
+    }
+  };
+  forEachRow(mechanism, rows, [&](const Constraint& constraint, const ConstraintRow& row) {
+    if (&constraint != current) {
+      shareForceRowSizes();
+      current = &constraint;
+      first = number;
+    }
+    double size = 0;
+    bool carriesForce = false;
+    for (const auto& [start, block] :
+         {std::pair{constraint.joint1, &row.bodyJacobian1}, std::pair{constraint.joint2, &row.bodyJacobian2}}) {
+      if (isWorld(*start)) continue;
+      const JointAlgebra::PathSums& sums = start->algebra->pathSums;
+      const Load<Dim> load = inDim<Dim>(*block);
+      const double force = norm(load.force);
+      const double moment = norm(load.moment) + force * sums.reach;
+      carriesForce |= force > 0;
+      size += moment * moment * sums.angular + 2 * moment * force * sums.mixed + force * force * sums.linear;
+    }
+    sizes[number++] = carriesForce ? -size : size;
+  });
+  shareForceRowSizes();
+}
+
 /// Y W Yᵀ, where Y has a column for each free velocity and W a block for each joint.
 ///
 /// Plain: Y = J and W = 1. Mass-weighted: each joint yields to the load on its way, which leaves Y with
@@ -123,6 +186,8 @@ template <int Dim, bool MassWeighted>
   for (int j = 0; j < m; ++j) {
     for (int i = j + 1; i < m; ++i) out[j + i * m] = out[i + j * m];
   }
+  KinematicData& work = *mechanism.kdata;
+  sizeRows<Dim, MassWeighted>(mechanism, rows, (MassWeighted ? work.massRowSizes : work.rowSizes).data());
 }
 
 }  // namespace
