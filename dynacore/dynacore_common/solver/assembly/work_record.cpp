@@ -14,9 +14,9 @@ namespace {
 /// Rows may outnumber coordinates until the redundant ones are dropped, so the matrices have room for either square.
 void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinates, std::size_t rows) {
   const std::size_t larger = std::max(coordinates, rows);
-  for (auto* vector : {&work.rowMultipliers, &work.rowResidualCopy, &work.rowProduct, &work.trialResidual,
-                       &work.massRowScales, &work.rowScales, &work.massRowSizes, &work.rowSizes,
-                       &work.heldConstraintValues}) {
+  for (auto* vector :
+       {&work.rowMultipliers, &work.rowResidualCopy, &work.rowProduct, &work.trialResidual, &work.massRowScales,
+        &work.rowScales, &work.massRowSizes, &work.rowSizes, &work.heldConstraintValues}) {
     vector->resize(rows);
   }
   for (auto* vector : {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,
