@@ -56,9 +56,11 @@ bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, 
 
 /// For a normal matrix J W Jᵀ of order n, about to be factored: each row's scale, the largest diagonal entry among
 /// the rows that it is joined to, directly or by way of others, by entries whose cosine N(i, j) / √(N(i, i) N(j, j))
-/// exceeds the fourth root of kNormalPivotFloor n where W is `weighted` by the masses, and ε where it is not. `links`
-/// is scratch of n entries.
-void normalMatrixScales(const double* N, int n, double* scales, int* links, bool weighted);
+/// exceeds the fourth root of kNormalPivotFloor n where W is `weighted` by the masses, and ε where it is not, or by
+/// belonging to the same constraint, as `constraintOf` numbers them where it is given. `links` is scratch of n
+/// entries.
+void normalMatrixScales(const double* N, int n, double* scales, int* links, bool weighted,
+                        const int* constraintOf = nullptr);
 
 /// A pivot of a normal matrix of order n that does not exceed kNormalPivotFloor n times the scale of its rows is
 /// rounding: it says nothing about rank.
