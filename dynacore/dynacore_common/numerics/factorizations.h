@@ -70,8 +70,10 @@ void equilibrate(double* N, int n, const double* sizes);
 /// For a normal matrix N of order n, about to be factored: each row's scale in S N S (S of `equilibrate`), that is,
 /// its own size times the largest ratio N(i, i) / sizes(i) among the rows that it is joined to, directly or by way of
 /// others, by entries whose cosine N(i, j) / √(N(i, i) N(j, j)) exceeds the fourth root of kNormalPivotFloor n where W
-/// is `weighted` by the masses, and ε where it is not. `links` is scratch of n entries.
-void normalMatrixScales(const double* N, int n, const double* sizes, double* scales, int* links, bool weighted);
+/// is `weighted` by the masses, and ε where it is not, or by belonging to the same constraint, as `constraintOf`
+/// numbers them where it is given. `links` is scratch of n entries.
+void normalMatrixScales(const double* N, int n, const double* sizes, double* scales, int* links, bool weighted,
+                        const int* constraintOf = nullptr);
 
 /// A pivot of an equilibrated normal matrix of order n that does not exceed kNormalPivotFloor n times the scale of its
 /// rows is rounding: it says nothing about rank.

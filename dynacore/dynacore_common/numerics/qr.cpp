@@ -182,7 +182,8 @@ void equilibrate(double* N, int n, const double* sizes) {
   }
 }
 
-void normalMatrixScales(const double* N, int n, const double* sizes, double* scales, int* links, bool weighted) {
+void normalMatrixScales(const double* N, int n, const double* sizes, double* scales, int* links, bool weighted,
+                        const int* constraintOf) {
   // A row's scale is that of its loop, measured in the row's own unit: the loop's largest ratio of a diagonal entry
   // to its size, times the row's size. A rotation row of a loop of size L has a diagonal of about 1 / (m L²) and a
   // translation row one of about 1 / m; against the largest diagonal alone, the rows that carry the motion of a loop
@@ -198,10 +199,15 @@ void normalMatrixScales(const double* N, int n, const double* sizes, double* sca
   // square of its cosine to them is about the ratio of their diagonals, under the floor of the rank test wherever
   // that floor would drop it. The limit for the square is the root of the floor, halfway between on a logarithmic
   // scale. Without masses in W a small row is small by its geometry alone, and any entry above rounding joins.
+  // The rows of one constraint close one loop whatever their cosine. Those of a slide whose body has its mass centre
+  // on its pin act through inertias of their own, the row across the bore through the mass and the rotation row
+  // through the turn, and are orthogonal in the masses' metric; alone, the row across the bore would be its own scale
+  // and never fade, as it does where the rod of a slider-crank lies along its crank.
   const double joiningCosine = weighted ? std::sqrt(std::sqrt(kNormalPivotFloor * n)) : kEpsilon;
   for (int j = 0; j < n; ++j) {
     for (int i = j + 1; i < n; ++i) {
-      if (!(std::abs(N[i + j * n]) > joiningCosine * scales[i] * scales[j])) continue;
+      const bool sameConstraint = constraintOf != nullptr && constraintOf[i] == constraintOf[j];
+      if (!sameConstraint && !(std::abs(N[i + j * n]) > joiningCosine * scales[i] * scales[j])) continue;
       const int a = findRoot(links, i), c = findRoot(links, j);
       if (a != c) links[a] = c;
     }

@@ -45,6 +45,7 @@ struct KinematicData {
   Buffer<double> qrWork;
   Buffer<double> rowMultipliers;
   Buffer<double> coordinateCorrection;
+  Buffer<int> rowConstraints;  ///< the constraint of each row, numbered in order, for `normalMatrixScales`
 
   // Private to the position solver.
   Buffer<double> rowProduct;

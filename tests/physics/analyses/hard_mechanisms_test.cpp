@@ -598,6 +598,96 @@ TEST_P(HardMechanism, ScaledCopiesOfALoopMoveAsTheLoopItself) {
   }
 }
 
+struct SliderCase {
+  double rod;  ///< beside a crank of 0.2 m
+  const char* cut;
+  const char* dimensions;
+  bool robust;
+  double tolerance;  ///< of the integrator and of the constraint solver
+};
+
+std::ostream& operator<<(std::ostream& out, const SliderCase& c) {
+  return out << "rod " << c.rod << " m, cut at " << c.cut << ", " << c.dimensions << (c.robust ? ", robust" : "")
+             << ", tolerance " << c.tolerance;
+}
+
+/// A crank of 0.2 m and 1 kg on the pivot "Shaft", a rod of 0.5 kg and a piston of 2 kg on the slide "Slide" along x,
+/// without gravity, the crank at 20 rad/s from 30 degrees. Each body has the sensor "On<body>" at its centre.
+Diagram sliderCrank(const SliderCase& c) {
+  constexpr double kCrank = 0.2;
+  const Vec pin{kCrank * std::cos(std::numbers::pi / 6), kCrank / 2, 0};
+  const Vec slider{pin[0] + std::sqrt(c.rod * c.rod - pin[1] * pin[1]), 0, 0};
+  const Vec crankCentre{pin[0] / 2, pin[1] / 2, 0};
+  const Vec rodCentre{(pin[0] + slider[0]) / 2, pin[1] / 2, 0};
+  const auto cut = [&](const char* joint) { return std::string(joint) == c.cut ? R"("CutJoint": true)" : ""; };
+  Diagram diagram;
+  diagram.body("Crank", 1, diagonal(0.01, 0.01, 0.01), crankCentre)
+      .body("Rod", 0.5, diagonal(0.004, 0.004, 0.004), rodCentre)
+      .body("Piston", 2, diagonal(0.01, 0.01, 0.01), slider)
+      .joint("Shaft", kGround, "Crank", {0, 0, 0}, {revolute("R1", kZ)}, cut("Shaft"))
+      .joint("BigEnd", "Crank", "Rod", pin, {revolute("R1", kZ)}, cut("BigEnd"))
+      .joint("SmallEnd", "Rod", "Piston", slider, {revolute("R1", kZ)}, cut("SmallEnd"))
+      .joint("Slide", kGround, "Piston", slider, {prismatic("P1", kX)}, cut("Slide"))
+      .senseBody("OnCrank", "Crank", crankCentre, {"Velocity", "ArcVelocity"})
+      .senseBody("OnRod", "Rod", rodCentre, {"Velocity", "ArcVelocity"})
+      .senseBody("OnPiston", "Piston", slider, {"CoordPosition", "Velocity", "ArcVelocity"})
+      .settings(R"("WarnOnRedundantConstraints": false)")
+      .start("Start", "Shaft", "R1", 0, 20);
+  return diagram;
+}
+
+// With a rod as long as the crank, the slider passes over the crank's pivot each half turn. The rod then lies along
+// the crank, and the piston could as well stay at the pivot while the crank turns on: the slide's row across the bore
+// fades for an instant. The piston's centre lies on its pin, so that row and the slide's rotation row are orthogonal
+// in the masses' metric.
+TEST_P(HardMechanism, AnIsoscelesSliderCrankPassesOverItsCranksPivot) {
+  const SliderCase cases[] = {
+      {0.2, "Slide", "3D Only", false, 1e-10},
+      {0.2, "Slide", "3D Only", true, 1e-10},
+      {0.2, "Slide", "2D Only", false, 1e-10},
+      {0.2, "Slide", "2D Only", true, 1e-8},
+      {0.2, "SmallEnd", "3D Only", false, 1e-10},
+      // Beside the pivot: the slider turns back 9 mm short of it.
+      {0.2002, "Slide", "3D Only", false, 1e-10},
+  };
+  const std::pair<const char*, double> bodies[] = {{"OnCrank", 1}, {"OnRod", 0.5}, {"OnPiston", 2}};
+  const double inertias[] = {0.01, 0.004, 0.01};
+  for (const SliderCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    Diagram diagram = sliderCrank(c);
+    const std::string tolerance = json(c.tolerance);
+    diagram
+        .environment(R"("Gravity": [0, 0, 0], "UseRobustSingularityHandling": )" +
+                     std::string(c.robust ? "true" : "false") + R"(, "ConstraintSolverType": ")" + GetParam() +
+                     R"(", "Dimensionality": ")" + c.dimensions + R"(", "ConstraintRelTolerance": )" + tolerance +
+                     R"(, "ConstraintAbsTolerance": )" + tolerance)
+        .solver(R"("stop": 2, "output_step": 0.001, "rel_tol": )" + tolerance + R"(, "abs_tol": )" + tolerance);
+    const Table table = simulate(diagram);
+    ASSERT_EQ(table.last("time"), 2);
+    const auto energy = [&](std::size_t row) {
+      double sum = 0;
+      for (int i = 0; i < 3; ++i) {
+        const Vec v = table.vec(std::string(bodies[i].first) + ".Velocity", row);
+        const Vec w = table.vec(std::string(bodies[i].first) + ".ArcVelocity", row);
+        sum += (bodies[i].second * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) +
+                inertias[i] * (w[0] * w[0] + w[1] * w[1] + w[2] * w[2])) /
+               2;
+      }
+      return sum;
+    };
+    double drift = 0;
+    int passes = 0;
+    for (std::size_t row = 1; row < table.size(); ++row) {
+      drift = std::max(drift, std::abs(energy(row) - energy(0)));
+      passes +=
+          (table.at("OnPiston.CoordPosition[0]", row - 1) > 0) != (table.at("OnPiston.CoordPosition[0]", row) > 0);
+    }
+    EXPECT_LT(drift, 1e-6 * energy(0));
+    // A piston that stayed at the pivot would pass it no more.
+    EXPECT_EQ(passes, c.rod == 0.2 ? 10 : 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, HardMechanism, ::testing::Values("Stabilizing", "Tolerancing", "Machine precision"),
                          [](const auto& info) { return info.param.substr(0, info.param.find(' ')); });
 

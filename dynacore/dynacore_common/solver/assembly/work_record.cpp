@@ -28,6 +28,7 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   for (auto* vector : {&work.qrTau, &work.massTau, &work.qrWork}) vector->resize(larger);
   for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
   work.massRowsHeld.resize(rows);
+  work.rowConstraints.resize(rows);
   for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.rowLoads}) matrix->resize(larger * rows);
 }
 

@@ -1,6 +1,7 @@
 #include "dynacore/dynacore_common/solver/rows/multipliers.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dynacore/dynacore_common/numerics/factorizations.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
@@ -26,6 +27,19 @@ double* buildMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   return matrix;
 }
 
+/// Numbers the constraint of each of `rows` in `rowConstraints`, for `normalMatrixScales`.
+const int* numberRowConstraints(Mechanism& mechanism, Rows rows) {
+  int* numbers = mechanism.kdata->rowConstraints.data();
+  const Constraint* previous = nullptr;
+  int row = 0;
+  int number = -1;
+  forEachRow(mechanism, rows, [&](const Constraint& constraint, const ConstraintRow&) {
+    if (&constraint != std::exchange(previous, &constraint)) ++number;
+    numbers[row++] = number;
+  });
+  return numbers;
+}
+
 /// The pivoted QR of the J M⁻¹ Jᵀ for `rows` in `massNormalMatrix`, with the row scales that its rank test needs and
 /// the rows that J Jᵀ holds.
 template <int Dim>
@@ -33,7 +47,9 @@ void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   KinematicData& work = *mechanism.kdata;
   const int n = countRows(mechanism, rows);
   double* matrix = work.massNormalMatrix.data();
-  normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true);
+  const int* constraintOf = numberRowConstraints(mechanism, rows);
+  normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
+                     constraintOf);
   equilibrate(matrix, n, work.massRowSizes.data());
   qrFactorFree(n, n, matrix, work.massTau.data(), work.massPivots.data(), work.qrWork.data());
 
@@ -45,7 +61,7 @@ void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   double* ordered = work.rowLoads.data();
   work.normalMatrixFactored = false;
   buildPlainMatrix<Dim>(mechanism, plain, rows);
-  normalMatrixScales(plain, n, work.rowSizes.data(), work.rowScales.data(), work.pivots.data(), false);
+  normalMatrixScales(plain, n, work.rowSizes.data(), work.rowScales.data(), work.pivots.data(), false, constraintOf);
   equilibrate(plain, n, work.rowSizes.data());
   for (int k = 0; k < n; ++k) std::copy_n(plain + work.massPivots[k] * n, n, ordered + k * n);
   std::fill_n(work.pivots.data(), n, kPivotFirst);
@@ -138,7 +154,8 @@ void lagrange(Mechanism& mechanism) {
   setAccelerationConstraints<Dim>(mechanism);
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
   if (!settings.detectSingularities) {
-    normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true);
+    normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
+                       numberRowConstraints(mechanism, Rows::Active));
   }
   work.massMatrixFactored = choleskyFactor(matrix, n) &&
                             !(settings.detectSingularities
