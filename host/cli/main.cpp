@@ -127,10 +127,10 @@ int main(int argc, char** argv) {
     return host::run(argc, argv);
   } catch (const host::Error& error) {
     for (const WBError& entry : error.entries()) {
-      std::cerr << "Error: " << host::describe(entry) << '\n';
+      std::cerr << "Error: " << host::printableDescription(entry) << '\n';
     }
   } catch (const std::exception& error) {
-    std::cerr << "Error: " << error.what() << '\n';
+    std::cerr << "Error: " << host::printableText(error) << '\n';
   }
   return host::kFailure;
 }

@@ -327,6 +327,31 @@ TEST_F(Program, ARunStartedToIgnoreAHangupGoesOnToItsEnd) {
   EXPECT_EQ(Table::fromCsv(readFile(folder.path("rows.csv"))).last("time"), 1000);
 }
 
+TEST_F(Program, NamesAreEscapedInEveryCommandsMessages) {
+  // A name that clears the terminal, on a body that is refused.
+  const std::string body = "Ro\x1b[2Jd";
+  const Diagram refused = Diagram("m")
+                              .body(body, 1, diagonal(0.001, 0.1, 0.1), {0.5, 0, 0})
+                              .set(body, R"("Mass": [1, 2])")
+                              .joint("Hinge", kGround, body, {0, 0, 0}, {revolute("R1", kZ)});
+  for (const std::string command : {"simulate", "check", "linearize", "trim", "codegen"}) {
+    SCOPED_TRACE(command);
+    const Outcome outcome = run(command, refused, command == "codegen" ? Texts{"--out", folder.path("code")} : Texts{});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("'Mass'.\n  m/Ro\\x1b[2Jd\n"));
+    EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
+  }
+
+  // A warning and the outline of `check` too; the CSV's header is data, and keeps the name.
+  const Diagram sound = pendulum()
+                            .senseJoint("S\x1b[2J", "Hinge", "R1", {"Angle"})
+                            .block("L\u009b1m", "JointSensor", R"("Primitive": "R1", "Angle": true)");
+  const Outcome checked = run("check", sound);
+  EXPECT_THAT(checked.out, HasSubstr("    m/S\\x1b[2J (1 value)\n"));
+  EXPECT_THAT(checked.err, HasSubstr("part of no machine, and gives no columns.\n  m/L\\xc2\\x9b1m\n"));
+  EXPECT_THAT(run("simulate", sound).out, testing::StartsWith("time,Swing.Angle,Swing.ArcVelocity,S\x1b[2J.Angle\n"));
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   return text.replace(text.find(from), from.size(), to);
 }
