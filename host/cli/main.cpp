@@ -1,6 +1,8 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -110,7 +112,11 @@ int run(int argc, char** argv) {
   try {
     program.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return program.exit(error) == 0 ? kSuccess : kBadUsage;
+    if (program.exit(error) != 0) {
+      return kBadUsage;
+    }
+    // The help that was asked for is the result, and one that cannot be delivered is a failure.
+    Output().close();
   }
   return kSuccess;
 }
@@ -123,6 +129,11 @@ int main(int argc, char** argv) {
   // outputs' temporary files are removed and existing files stay as they were.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  if (!host::guardStandardStreams()) {
+    std::cerr << "Error: /dev/null cannot be opened in place of a closed standard stream: " << std::strerror(errno)
+              << '\n';
+    return host::kFailure;
+  }
   try {
     return host::run(argc, argv);
   } catch (const host::Error& error) {

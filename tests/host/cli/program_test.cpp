@@ -327,6 +327,45 @@ TEST_F(Program, ARunStartedToIgnoreAHangupGoesOnToItsEnd) {
   EXPECT_EQ(Table::fromCsv(readFile(folder.path("rows.csv"))).last("time"), 1000);
 }
 
+TEST_F(Program, WhatIsMeantForAClosedStandardStreamLandsInNoFile) {
+  const std::string model = folder.write("model.json", pendulum().text());
+  // A sensor that is part of no machine gives a warning.
+  const std::string warns =
+      folder.write("warns.json", pendulum().block("Lone", "JointSensor", R"("Primitive": "R1", "Angle": true)").text());
+  const std::string rows = folder.path("rows.csv");
+  const std::string view = folder.path("view");
+  const struct {
+    const char* closes;
+    Texts arguments;
+    int status;
+    const char* says;
+  } cases[] = {
+      {">&-", {"simulate", model, "--viewer", view}, 1, "standard output: cannot be written"},
+      {">&-", {"check", model, "--viewer", view}, 1, "standard output: cannot be written"},
+      {">&-", {"simulate", model, "--out", "/dev/stdout", "--viewer", view}, 1, "/dev/stdout: cannot be written"},
+      {">&-", {"simulate", warns, "--out", rows, "--viewer", view}, 0, "Warning: This sensor"},
+      {"2>&-", {"simulate", warns, "--out", rows, "--viewer", view}, 0, ""},
+      {"2>&-", {"simulate", model, "--out", rows, "--viewer", "/dev/stderr"}, 1, ""},
+      {">&-", {"--help"}, 1, "standard output: cannot be written"},
+      {"> /dev/full", {"--help"}, 1, "standard output: cannot be written: No space left on device"},
+  };
+  for (const auto& [closes, arguments, status, says] : cases) {
+    SCOPED_TRACE(std::string(closes) + ' ' + arguments.front() + ' ' + arguments.back());
+    std::filesystem::remove(rows);
+    std::filesystem::remove(view);
+    const Outcome outcome = runTorvaneUnder({"sh", "-c", std::string(R"(exec "$0" "$@" )") + closes}, arguments);
+    EXPECT_EQ(outcome.status, status);
+    EXPECT_THAT(outcome.err, HasSubstr(says));
+    if (std::filesystem::exists(view)) {
+      expectAWholeViewerRecord(readFile(view));
+    }
+    if (std::filesystem::exists(rows)) {
+      EXPECT_THAT(readFile(rows), testing::StartsWith("time,Swing.Angle,"));
+    }
+    EXPECT_EQ(std::filesystem::exists(rows), status == 0);
+  }
+}
+
 TEST_F(Program, NamesAreEscapedInEveryCommandsMessages) {
   // A name that clears the terminal, on a body that is refused.
   const std::string body = "Ro\x1b[2Jd";
@@ -350,6 +389,16 @@ TEST_F(Program, NamesAreEscapedInEveryCommandsMessages) {
   EXPECT_THAT(checked.out, HasSubstr("    m/S\\x1b[2J (1 value)\n"));
   EXPECT_THAT(checked.err, HasSubstr("part of no machine, and gives no columns.\n  m/L\\xc2\\x9b1m\n"));
   EXPECT_THAT(run("simulate", sound).out, testing::StartsWith("time,Swing.Angle,Swing.ArcVelocity,S\x1b[2J.Angle\n"));
+}
+
+TEST_F(Program, AModelTooLargeForMemoryIsNamed) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "The sanitizer's shadow memory counts against the limit.";
+#endif
+  const Outcome outcome =
+      runTorvaneUnder({"sh", "-c", R"(ulimit -v 2000000; exec "$0" "$@")"}, {"simulate", "/dev/zero"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("/dev/zero: not enough memory to read the model"));
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
