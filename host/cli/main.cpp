@@ -4,8 +4,10 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <utility>
 
+#include "common/text/printable.h"
 #include "host/cli/commands.h"
 #include "host/cli/output.h"
 #include "host/diagram/error.h"
@@ -112,7 +114,11 @@ int run(int argc, char** argv) {
   try {
     program.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    if (program.exit(error) != 0) {
+    // What is wrong quotes the arguments, which may hold control characters.
+    std::ostringstream usage;
+    const int status = program.exit(error, std::cout, usage);
+    std::cerr << common::printableLines(usage.str());
+    if (status != 0) {
       return kBadUsage;
     }
     // The help that was asked for is the result, and one that cannot be delivered is a failure.

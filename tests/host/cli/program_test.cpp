@@ -389,6 +389,11 @@ TEST_F(Program, NamesAreEscapedInEveryCommandsMessages) {
   EXPECT_THAT(checked.out, HasSubstr("    m/S\\x1b[2J (1 value)\n"));
   EXPECT_THAT(checked.err, HasSubstr("part of no machine, and gives no columns.\n  m/L\\xc2\\x9b1m\n"));
   EXPECT_THAT(run("simulate", sound).out, testing::StartsWith("time,Swing.Angle,Swing.ArcVelocity,S\x1b[2J.Angle\n"));
+
+  // And the arguments that a usage error quotes.
+  const Outcome usage = runTorvane({"simulate", "a", "b\x1b[2J"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_THAT(usage.err, HasSubstr("not expected: b\\x1b[2J\n"));
 }
 
 TEST_F(Program, AModelTooLargeForMemoryIsNamed) {
