@@ -401,7 +401,7 @@ TEST_F(Program, AModelTooLargeForMemoryIsNamed) {
   GTEST_SKIP() << "The sanitizer's shadow memory counts against the limit.";
 #endif
   const Outcome outcome =
-      runTorvaneUnder({"sh", "-c", R"(ulimit -v 2000000; exec "$0" "$@")"}, {"simulate", "/dev/zero"});
+      runTorvaneUnder({"sh", "-c", R"(ulimit -v 1000000; exec "$0" "$@")"}, {"simulate", "/dev/zero"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_THAT(outcome.err, HasSubstr("/dev/zero: not enough memory to read the model"));
 }
