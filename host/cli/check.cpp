@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/text/printable.h"
 #include "host/cli/commands.h"
 #include "host/cli/output.h"
 #include "host/cli/viewer_log.h"
@@ -59,7 +60,7 @@ std::vector<Report> update(Model& model) {
 std::string section(const std::string& title, const Lines& lines) {
   std::string text = "  " + title + ": " + std::to_string(lines.size()) + '\n';
   for (const std::string& line : lines) {
-    text += "    " + line + '\n';
+    text += "    " + common::printable(line) + '\n';
   }
   return text;
 }
@@ -79,9 +80,9 @@ void checkCommand(const Arguments& arguments) {
 
   Output output;
   for (const Report& report : reports) {
-    output.write("machine " + report.rootGround + '\n' + section("states", states[report.rootGround]) +
-                 section("cut joints", report.cutJoints) + section("sensors", report.sensors) +
-                 section("actuators", report.actuators));
+    output.write("machine " + common::printable(report.rootGround) + '\n' +
+                 section("states", states[report.rootGround]) + section("cut joints", report.cutJoints) +
+                 section("sensors", report.sensors) + section("actuators", report.actuators));
   }
   output.close();
   viewer.close();

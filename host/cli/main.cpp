@@ -1,13 +1,17 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <span>
+#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/text/printable.h"
 #include "host/cli/commands.h"
 #include "host/cli/output.h"
 #include "host/codegen/code_pass.h"
@@ -137,7 +141,15 @@ int run(int argc, char** argv) {
   try {
     program.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return program.exit(error) == 0 ? kSuccess : kBadUsage;
+    // What is wrong quotes the arguments, which may hold control characters.
+    std::ostringstream usage;
+    const int status = program.exit(error, std::cout, usage);
+    std::cerr << common::printableLines(usage.str());
+    if (status != 0) {
+      return kBadUsage;
+    }
+    // The help that was asked for is the result, and one that cannot be delivered is a failure.
+    Output().close();
   }
   return kSuccess;
 }
@@ -150,14 +162,19 @@ int main(int argc, char** argv) {
   // outputs' temporary files are removed and existing files stay as they were.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  if (!host::guardStandardStreams()) {
+    std::cerr << "Error: /dev/null cannot be opened in place of a closed standard stream: " << std::strerror(errno)
+              << '\n';
+    return host::kFailure;
+  }
   try {
     return host::run(argc, argv);
   } catch (const host::Error& error) {
     for (const WBError& entry : error.entries()) {
-      std::cerr << "Error: " << host::describe(entry) << '\n';
+      std::cerr << "Error: " << host::printableDescription(entry) << '\n';
     }
   } catch (const std::exception& error) {
-    std::cerr << "Error: " << error.what() << '\n';
+    std::cerr << "Error: " << host::printableText(error) << '\n';
   }
   return host::kFailure;
 }

@@ -1,5 +1,6 @@
 #include "host/cli/output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,30 @@ Place placeOf(const std::string& path) {
 /// Once one output cannot be written, as on a full disk, no other output of the command takes a file's place either.
 bool someOutputFailed = false;
 
+/// The standard streams that were closed when the program started, and now write to the null device.
+bool closedAtStart[3] = {};
+
+/// Whether a path names a standard stream that was closed, as /dev/stdout does: through its links, the place of one of
+/// the program's own descriptors.
+bool namesClosedStream(const std::string& path) {
+  constexpr int kMostLinks = 40;
+  const std::filesystem::path ownDescriptors = "/proc/" + std::to_string(getpid()) + "/fd";
+  std::error_code failure;
+  std::filesystem::path place = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    if (std::filesystem::canonical(std::filesystem::absolute(place, failure).parent_path(), failure) ==
+        ownDescriptors) {
+      for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (closedAtStart[stream] && place.filename() == std::to_string(stream)) return true;
+      }
+      return false;
+    }
+    if (!std::filesystem::is_symlink(place, failure)) return false;
+    place = place.parent_path() / std::filesystem::read_symlink(place, failure);
+  }
+  return false;
+}
+
 /// Writes to a device such as a terminal or the null device do not take one another's place; those to a file or to a
 /// pipe do.
 bool shareAFile(const struct stat& one, const struct stat& other) {
@@ -70,10 +95,18 @@ void Output::write(std::string_view text) {
     fail();
   }
   if (!path_) {
+    if (closedAtStart[STDOUT_FILENO]) {
+      errno = EBADF;
+      fail();
+    }
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
       fail();
     }
     return;
+  }
+  if (!file_.isOpen() && namesClosedStream(*path_)) {
+    errno = EBADF;
+    fail();
   }
   if (!(file_.isOpen() || file_.open(*path_)) || !file_.write(text)) {
     fail();
@@ -82,7 +115,7 @@ void Output::write(std::string_view text) {
 
 void Output::close() {
   write("");
-  if (!(path_ ? file_.commit() : std::fflush(stdout) == 0)) {
+  if (!(path_ ? file_.commit() : std::fflush(stdout) == 0 && std::ferror(stdout) == 0)) {
     fail();
   }
 }
@@ -131,6 +164,19 @@ void CsvWriter::endLine() {
   line_.back() = '\n';
   output_.write(line_);
   line_.clear();
+}
+
+bool guardStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(stream, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor is the stream's own, since those below it are open.
+      if (::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY) != stream) {
+        return false;
+      }
+      closedAtStart[stream] = true;
+    }
+  }
+  return true;
 }
 
 }  // namespace host

@@ -25,13 +25,16 @@ void catchUnlessIgnored(int signal, const struct sigaction& action) {
 
 /// From here on, an interruption, a request to stop or the loss of the terminal ends the run as a failure does, so
 /// that what it has written is kept. A second interruption from the keyboard ends the program at once.
+/// A write that waits on a slow reader goes on once the signal has been noted: the request is to stop, not to lose
+/// what was being written.
 void catchInterruptions() {
   struct sigaction action{};
   action.sa_handler = noteInterruption;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   catchUnlessIgnored(SIGTERM, action);
   catchUnlessIgnored(SIGHUP, action);
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
   catchUnlessIgnored(SIGINT, action);
 }
 

@@ -1,5 +1,7 @@
 #include "host/diagram/error.h"
 
+#include "common/text/printable.h"
+
 namespace host {
 namespace {
 
@@ -22,6 +24,27 @@ std::string describe(const WBError& error) {
   std::string text = error.message;
   for (const std::string& block : error.blocks) {
     text += "\n  " + block;
+  }
+  return text;
+}
+
+std::string printableDescription(const WBError& error) {
+  WBError shown = error;
+  shown.message = common::printableLines(shown.message);
+  for (std::string& block : shown.blocks) {
+    block = common::printable(block);
+  }
+  return describe(shown);
+}
+
+std::string printableText(const std::exception& failure) {
+  const auto* error = dynamic_cast<const Error*>(&failure);
+  if (error == nullptr) {
+    return common::printableLines(failure.what());
+  }
+  std::string text;
+  for (const WBError& entry : error->entries()) {
+    text += (text.empty() ? "" : "\n") + printableDescription(entry);
   }
   return text;
 }

@@ -82,7 +82,7 @@ Model::~Model() {
   try {
     close();
   } catch (const std::exception& error) {
-    kubWarnMsgTxt(error.what());
+    kubWarnMsgTxt(printableText(error));
   }
 }
 

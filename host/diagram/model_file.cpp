@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "host/diagram/error.h"
@@ -38,7 +39,12 @@ bool isPairOfTexts(const Json& value) {
 }  // namespace
 
 std::unique_ptr<Model> Model::load(const std::filesystem::path& file) {
-  return fromText(readFile(file), file.string());
+  try {
+    return fromText(readFile(file), file.string());
+  } catch (const std::bad_alloc&) {
+    // As for a device that never ends, such as /dev/zero.
+    throw Error(file.string() + ": not enough memory to read the model");
+  }
 }
 
 std::unique_ptr<Model> Model::fromText(std::string_view text, const std::string& source) {

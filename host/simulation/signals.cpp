@@ -26,7 +26,9 @@ bool isGiven(const SensorOutput& output, const Block& sensor) {
          (output.primitives.empty() || sensor.text("Primitive").find_first_of(output.primitives) == 0);
 }
 
-void warn(const Block& block, const std::string& message) { kubWarnMsgTxt(describe({0, message, {block.fullName()}})); }
+void warn(const Block& block, const std::string& message) {
+  kubWarnMsgTxt(printableDescription({0, message, {block.fullName()}}));
+}
 
 struct Placement {
   const SignalSlices* slices = nullptr;  ///< null for an environment block

@@ -32,6 +32,8 @@ Outcome runProgram(const std::vector<std::string>& arguments) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(folder.path("out")), readFile(folder.path("err"))};
 }
 
+std::string torvaneProgram() { return TORVANE_PROGRAM; }
+
 Outcome runTorvane(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), TORVANE_PROGRAM);
   return runProgram(arguments);

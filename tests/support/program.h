@@ -15,6 +15,8 @@ struct Outcome {
 
 /// The first argument is the program, which is looked for on the search path.
 Outcome runProgram(const std::vector<std::string>& arguments);
+/// The path of `torvane`, on which the test program must depend.
+std::string torvaneProgram();
 /// The test program must depend on the target `torvane`.
 Outcome runTorvane(std::vector<std::string> arguments);
 /// Runs it under another program, such as {"timeout", "1"}, which is given its path and then the arguments.

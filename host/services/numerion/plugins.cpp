@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/immortal.h"
+#include "common/text/printable.h"
 #include "host/services/numerion/console.h"
 
 namespace {
@@ -27,7 +28,8 @@ void kubPrintf(const char* format, ...) {
   va_end(arguments);
 }
 
-void kubWarnMsgTxt(std::string_view message) { hqPrintf("Warning: %s\n", std::string(message).c_str()); }
+// A warning may quote names, which may hold control characters; the lines of its own text stay.
+void kubWarnMsgTxt(std::string_view message) { hqPrintf("Warning: %s\n", common::printableLines(message).c_str()); }
 
 int kubCallNumerion(std::span<NyPtr> outputs, NyArgs inputs, std::string_view name) {
   return inCallFcnWithTrap(outputs, inputs, name);

@@ -1,15 +1,24 @@
 #include "tests/support/program.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "host/codegen/code_pass.h"
 #include "tests/support/run.h"
@@ -237,6 +246,138 @@ TEST_F(Program, AnInterruptedRunKeepsItsRows) {
   }
 }
 
+struct ReaderOutcome {
+  int status = -1;
+  std::string err;
+  std::string read;  ///< what came through the pipe
+};
+
+/// Runs the program with a pipe as its standard output and as its descriptor 3 (`/dev/fd/3`), and reads nothing until
+/// the pipe is full, so that the program waits on its reader; then sends the signal, and reads all.
+ReaderOutcome stopWhileAReaderIsSlow(const Texts& arguments, int signal, const std::string& errFile) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  posix_spawn_file_actions_t redirections;
+  posix_spawn_file_actions_init(&redirections);
+  posix_spawn_file_actions_adddup2(&redirections, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&redirections, ends[1], 3);
+  posix_spawn_file_actions_addopen(&redirections, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // The signals as a terminal would deliver them, also where the tests run with some of them ignored.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int caught : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, caught);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  Texts all{torvaneProgram()};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int failure = posix_spawn(&child, argv.front(), &redirections, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&redirections);
+  posix_spawnattr_destroy(&attributes);
+  close(ends[1]);
+  if (failure != 0) throw std::runtime_error("cannot run the program");
+
+  // Until the pipe is full and the program waits in its write, as the kernel's wait channel tells; if that is not
+  // shown, a while after the pipe is full.
+  const int capacity = fcntl(ends[0], F_GETPIPE_SZ);
+  const auto waitsInAWrite = [&] {
+    return readFile("/proc/" + std::to_string(child) + "/wchan").ends_with("pipe_write");
+  };
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> full;
+  for (int held = 0; ioctl(ends[0], FIONREAD, &held) == 0;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!full && held + 4096 >= capacity) full = now;
+    if (full && (waitsInAWrite() || now - *full > std::chrono::seconds(5))) break;
+    if (now - start > std::chrono::seconds(120)) {
+      ADD_FAILURE() << "the pipe does not fill";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, signal);
+  // A reader that takes from the pipe at once would let the write go on before the signal is seen.
+  const auto signalPending = [&] {
+    std::istringstream lines(readFile("/proc/" + std::to_string(child) + "/status"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("State:") && line.find('Z') != std::string::npos) {
+        return false;  // it has ended
+      }
+      if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
+          line.find_first_not_of("0\t ", line.find(':') + 1) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const auto sent = std::chrono::steady_clock::now();
+       signalPending() && std::chrono::steady_clock::now() - sent < std::chrono::seconds(10);) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  ReaderOutcome outcome;
+  char chunk[1 << 16];
+  for (ssize_t count = 0; (count = read(ends[0], chunk, sizeof chunk)) != 0;) {
+    if (count > 0) outcome.read.append(chunk, count);
+  }
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.err = readFile(errFile);
+  return outcome;
+}
+
+/// Every line whole, each a JSON object.
+void expectAWholeViewerRecord(const std::string& text) {
+  EXPECT_TRUE(text.ends_with('\n'));
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+  }
+}
+
+TEST_F(Program, AStopWhileAnOutputWaitsOnASlowReaderKeepsEveryOutput) {
+  const std::string model =
+      folder.write("model.json", pendulum().solver(R"("stop": 1e9, "output_step": 1e-3, "max_step": 1e-3)").text());
+  const std::string rows = folder.path("rows.csv");
+  const std::string view = folder.path("view");
+  const struct {
+    const char* slow;
+    Texts options;
+  } outputs[] = {{"standard output", {"--viewer", view}},
+                 {"--out", {"--out", "/dev/fd/3", "--viewer", view}},
+                 {"--viewer", {"--out", rows, "--viewer", "/dev/fd/3"}}};
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const auto& [slow, options] : outputs) {
+      SCOPED_TRACE(std::string(slow) + ", signal " + std::to_string(signal));
+      folder.write("rows.csv", "old rows");
+      folder.write("view", "old view");
+      Texts arguments{"simulate", model};
+      arguments.insert(arguments.end(), options.begin(), options.end());
+      const ReaderOutcome outcome = stopWhileAReaderIsSlow(arguments, signal, folder.path("err"));
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_THAT(outcome.err, HasSubstr("The run was interrupted at t = "));
+
+      const bool rowsInPipe = std::string(slow) != "--viewer";
+      const std::string csv = rowsInPipe ? outcome.read : readFile(rows);
+      EXPECT_TRUE(csv.ends_with('\n'));
+      const Table table = Table::fromCsv(csv);
+      EXPECT_GT(table.size(), 1U);
+      for (const std::vector<double>& row : table.rows) EXPECT_EQ(row.size(), table.names.size());
+      expectAWholeViewerRecord(rowsInPipe ? readFile(view) : outcome.read);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 4)
+          << "no temporary file is left";
+    }
+  }
+}
+
 TEST_F(Program, ARunStartedToIgnoreAHangupGoesOnToItsEnd) {
   // As under `nohup`: the terminal goes away half a second into a run of some seconds.
   const std::string model =
@@ -245,6 +386,85 @@ TEST_F(Program, ARunStartedToIgnoreAHangupGoesOnToItsEnd) {
                                           {"simulate", model, "--out", folder.path("rows.csv")});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(Table::fromCsv(readFile(folder.path("rows.csv"))).last("time"), 1000);
+}
+
+TEST_F(Program, WhatIsMeantForAClosedStandardStreamLandsInNoFile) {
+  const std::string model = folder.write("model.json", pendulum().text());
+  // A sensor that is part of no machine gives a warning.
+  const std::string warns =
+      folder.write("warns.json", pendulum().block("Lone", "JointSensor", R"("Primitive": "R1", "Angle": true)").text());
+  const std::string rows = folder.path("rows.csv");
+  const std::string view = folder.path("view");
+  const struct {
+    const char* closes;
+    Texts arguments;
+    int status;
+    const char* says;
+  } cases[] = {
+      {">&-", {"simulate", model, "--viewer", view}, 1, "standard output: cannot be written"},
+      {">&-", {"check", model, "--viewer", view}, 1, "standard output: cannot be written"},
+      {">&-", {"simulate", model, "--out", "/dev/stdout", "--viewer", view}, 1, "/dev/stdout: cannot be written"},
+      {">&-", {"simulate", warns, "--out", rows, "--viewer", view}, 0, "Warning: This sensor"},
+      {"2>&-", {"simulate", warns, "--out", rows, "--viewer", view}, 0, ""},
+      {"2>&-", {"simulate", model, "--out", rows, "--viewer", "/dev/stderr"}, 1, ""},
+      {">&-", {"--help"}, 1, "standard output: cannot be written"},
+      {"> /dev/full", {"--help"}, 1, "standard output: cannot be written: No space left on device"},
+  };
+  for (const auto& [closes, arguments, status, says] : cases) {
+    SCOPED_TRACE(std::string(closes) + ' ' + arguments.front() + ' ' + arguments.back());
+    std::filesystem::remove(rows);
+    std::filesystem::remove(view);
+    const Outcome outcome = runTorvaneUnder({"sh", "-c", std::string(R"(exec "$0" "$@" )") + closes}, arguments);
+    EXPECT_EQ(outcome.status, status);
+    EXPECT_THAT(outcome.err, HasSubstr(says));
+    if (std::filesystem::exists(view)) {
+      expectAWholeViewerRecord(readFile(view));
+    }
+    if (std::filesystem::exists(rows)) {
+      EXPECT_THAT(readFile(rows), testing::StartsWith("time,Swing.Angle,"));
+    }
+    EXPECT_EQ(std::filesystem::exists(rows), status == 0);
+  }
+}
+
+TEST_F(Program, NamesAreEscapedInEveryCommandsMessages) {
+  // A name that clears the terminal, on a body that is refused.
+  const std::string body = "Ro\x1b[2Jd";
+  const Diagram refused = Diagram("m")
+                              .body(body, 1, diagonal(0.001, 0.1, 0.1), {0.5, 0, 0})
+                              .set(body, R"("Mass": [1, 2])")
+                              .joint("Hinge", kGround, body, {0, 0, 0}, {revolute("R1", kZ)});
+  for (const std::string command : {"simulate", "check", "linearize", "trim", "codegen"}) {
+    SCOPED_TRACE(command);
+    const Outcome outcome = run(command, refused, command == "codegen" ? Texts{"--out", folder.path("code")} : Texts{});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("'Mass'.\n  m/Ro\\x1b[2Jd\n"));
+    EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
+  }
+
+  // A warning and the outline of `check` too; the CSV's header is data, and keeps the name.
+  const Diagram sound = pendulum()
+                            .senseJoint("S\x1b[2J", "Hinge", "R1", {"Angle"})
+                            .block("L\u009b1m", "JointSensor", R"("Primitive": "R1", "Angle": true)");
+  const Outcome checked = run("check", sound);
+  EXPECT_THAT(checked.out, HasSubstr("    m/S\\x1b[2J (1 value)\n"));
+  EXPECT_THAT(checked.err, HasSubstr("part of no machine, and gives no columns.\n  m/L\\xc2\\x9b1m\n"));
+  EXPECT_THAT(run("simulate", sound).out, testing::StartsWith("time,Swing.Angle,Swing.ArcVelocity,S\x1b[2J.Angle\n"));
+
+  // And the arguments that a usage error quotes.
+  const Outcome usage = runTorvane({"simulate", "a", "b\x1b[2J"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_THAT(usage.err, HasSubstr("not expected: b\\x1b[2J\n"));
+}
+
+TEST_F(Program, AModelTooLargeForMemoryIsNamed) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "The sanitizer's shadow memory counts against the limit.";
+#endif
+  const Outcome outcome =
+      runTorvaneUnder({"sh", "-c", R"(ulimit -v 1000000; exec "$0" "$@")"}, {"simulate", "/dev/zero"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("/dev/zero: not enough memory to read the model"));
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
