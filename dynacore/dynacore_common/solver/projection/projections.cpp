@@ -20,16 +20,41 @@ bool hasActiveRows(const Mechanism& mechanism) {
   return mechanism.kdata != nullptr && mechanism.kdata->numActiveRows > 0;
 }
 
-/// Leaves in `normalMatrix` the pivoted QR of J Jᵀ for the active rows, unless it is there.
+/// Whether a pivot of the factored equilibrated J Jᵀ of m rows lies nearer the rounding of its rows than their own
+/// size, on a logarithmic scale: a hold that is fading, as where the links of a four-bar fold onto one line. An error e
+/// along such a row, J v lacking a rank there, asks a change of about e / σ of the velocities, σ being J's small
+/// singular value. Unweighted, that change moves the kinetic energy at first order in its size, by an amount that grows
+/// as σ shrinks and that no tolerance bounds; only the correction in the masses' metric leaves it unchanged to first
+/// order.
+bool hasFadingRow(const KinematicData& work, int m, const double* factor) {
+  const double limit = std::sqrt(kNormalPivotFloor * m);
+  for (int j = 0; j < m; ++j) {
+    if (!(std::abs(factor[j * (m + 1)]) > limit * work.rowScales[work.pivots[j]])) return true;
+  }
+  return false;
+}
+
+/// Leaves in `normalMatrix` the pivoted QR of J Jᵀ for the active rows, unless it is there. Its rank is decided on the
+/// equilibrated S J Jᵀ S, each row in its own unit. Where that keeps every row, J Jᵀ itself is factored in its place:
+/// the solution is the same, and it rounds as it always has where no row is in doubt.
 void factorNormalMatrix(Mechanism& mechanism) {
   KinematicData& work = *mechanism.kdata;
   if (work.normalMatrixFactored) return;
   const int m = work.numActiveRows;
-  mechanism.methods->generateNormalEquationsMethod(mechanism, work.normalMatrix.data());
-  normalMatrixScales(work.normalMatrix.data(), m, work.rowSizes.data(), work.rowScales.data(), work.pivots.data(),
-                     false);
-  equilibrate(work.normalMatrix.data(), m, work.rowSizes.data());
-  qrFactorFree(m, m, work.normalMatrix.data(), work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  double* matrix = work.normalMatrix.data();
+  double* equilibrated = work.rowLoads.data();  // free once the matrix is built
+  mechanism.methods->generateNormalEquationsMethod(mechanism, matrix);
+  normalMatrixScales(matrix, m, work.rowSizes.data(), work.rowScales.data(), work.pivots.data(), false);
+  std::copy_n(matrix, m * m, equilibrated);
+  equilibrate(equilibrated, m, work.rowSizes.data());
+  qrFactorFree(m, m, equilibrated, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  work.normalRowFading = hasFadingRow(work, m, equilibrated);
+  work.normalMatrixEquilibrated = !holdsEveryPivot(m, equilibrated, work.pivots.data(), work.rowScales.data());
+  if (work.normalMatrixEquilibrated) {
+    std::copy_n(equilibrated, m * m, matrix);
+  } else {
+    qrFactorFree(m, m, matrix, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  }
   work.normalMatrixFactored = true;
 }
 
@@ -40,20 +65,6 @@ void removeErrors(Mechanism& mechanism, VelocityArray JointKinematics::* coordin
   solveNormalEquations(mechanism, errors);
   mechanism.methods->operateReducedJacobianTranspMethod(mechanism, errors, change, Rows::Active);
   addToFreeRates(mechanism, coordinates, -1, change);
-}
-
-/// Whether a pivot of the factored J Jᵀ lies nearer the rounding of its rows than their own size, on a logarithmic
-/// scale: a hold that is fading, as where the links of a four-bar fold onto one line. An error e along such a row, J v
-/// lacking a rank there, asks a change of about e / σ of the velocities, σ being J's small singular value. Unweighted,
-/// that change moves the kinetic energy at first order in its size, by an amount that grows as σ shrinks and that no
-/// tolerance bounds; only the correction in the masses' metric leaves it unchanged to first order.
-bool hasFadingRow(const KinematicData& work) {
-  const int m = work.numActiveRows;
-  const double limit = std::sqrt(kNormalPivotFloor * m);
-  for (int j = 0; j < m; ++j) {
-    if (!(std::abs(work.normalMatrix[j * (m + 1)]) > limit * work.rowScales[work.pivots[j]])) return true;
-  }
-  return false;
 }
 
 /// Whether the errors of all rows in use, in `rowMultipliers`, are large beside the size of their right-hand sides.
@@ -99,8 +110,12 @@ void checkAccelerations(Mechanism& mechanism) {
 void solveNormalEquations(Mechanism& mechanism, double* b) {
   KinematicData& work = *mechanism.kdata;
   factorNormalMatrix(mechanism);
-  qrNormalSolve(work.numActiveRows, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data(),
-                work.rowScales.data(), work.rowSizes.data());
+  if (work.normalMatrixEquilibrated) {
+    qrNormalSolve(work.numActiveRows, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data(),
+                  work.rowScales.data(), work.rowSizes.data());
+  } else {
+    qrSquareSolve(work.numActiveRows, work.normalMatrix.data(), b, work.qrTau.data(), work.pivots.data());
+  }
 }
 
 void projectVelocity(Mechanism& mechanism, bool check) {
@@ -114,7 +129,7 @@ void projectVelocity(Mechanism& mechanism, bool check) {
   methods.velocityErrorMethod(mechanism, work.rowMultipliers.data(), Rows::Active);
   if (householderVector(work.rowMultipliers.data(), work.numActiveRows) > 0) {
     factorNormalMatrix(mechanism);
-    if (mechanism.data->mode == ANALYSIS_FORWARD_DYNAMICS && hasFadingRow(work)) {
+    if (mechanism.data->mode == ANALYSIS_FORWARD_DYNAMICS && work.normalRowFading) {
       isPlanar(mechanism) ? correctVelocitiesByMasses<2>(mechanism) : correctVelocitiesByMasses<3>(mechanism);
     } else {
       removeErrors(mechanism, &JointKinematics::velocities);
