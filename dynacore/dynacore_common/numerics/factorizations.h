@@ -83,11 +83,18 @@ inline constexpr double kNormalPivotFloor = 1e4 * kEpsilon;
 /// times the row's scale from `normalMatrixScales`.
 bool holdsPivot(double pivot, int n, double scale);
 
+/// Whether every pivot of the QR factor A of an equilibrated normal matrix of order n holds, by `holdsPivot` against
+/// the scales of its rows. Where it does, the factor of N itself gives the same solution.
+bool holdsEveryPivot(int n, const double* A, const int* jpvt, const double* scales);
+
 /// As `qrRankSolve` for a normal matrix N of order n whose equilibrated S N S has been factored, with the scales of
 /// `normalMatrixScales`; but each place whose pivot does not hold is dropped, wherever it stands, unless `held` marks
 /// its row. b is N's right-hand side, and the solution of N's equations comes back in it.
 bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales,
                    const double* sizes, const int* held = nullptr);
+
+/// Solves A x = b in place with the pivoted QR of the n x n array A, keeping every pivot.
+void qrSquareSolve(int n, const double* A, double* b, const double* qraux, int* jpvt);
 
 /// The minimum-norm solution y (m entries) of Mᵀ y = b (n entries), with the m x n array M factored in A. `jpvt` is
 /// null when no column moved; the rank, which is returned, is then taken to be n.

@@ -88,6 +88,27 @@ int findRoot(int* links, int i) {
   return i;
 }
 
+/// Solves A x = b in place with the pivoted QR of the n x n array A, with 0 for the unknown of each place that
+/// `keeps(j)` leaves out. Returns whether it left any out.
+template <class Keeps>
+bool solveKeeping(int n, const double* A, double* b, const double* qraux, int* jpvt, Keeps keeps) {
+  applyHouseholderForward(n, n, A, qraux, b);
+  bool deficient = false;
+  for (int j = n - 1; j >= 0; --j) {
+    // The loops' pivots interleave, so one that is dropped may come before others that are kept.
+    const double* column = A + j * n;
+    if (!keeps(j)) {
+      b[j] = 0;
+      deficient = true;
+      continue;
+    }
+    const double solved = b[j] /= column[j];
+    for (int i = 0; i < j; ++i) b[i] -= solved * column[i];
+  }
+  undoPivoting(b, jpvt, n);
+  return deficient;
+}
+
 }  // namespace
 
 double householderVector(const double* x, int n) {
@@ -233,6 +254,13 @@ void normalMatrixScales(const double* N, int n, const double* sizes, double* sca
 
 bool holdsPivot(double pivot, int n, double scale) { return std::abs(pivot) > kNormalPivotFloor * n * scale; }
 
+bool holdsEveryPivot(int n, const double* A, const int* jpvt, const double* scales) {
+  for (int j = 0; j < n; ++j) {
+    if (!holdsPivot(A[j * (n + 1)], n, scales[jpvt[j]])) return false;
+  }
+  return true;
+}
+
 bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales,
                    const double* sizes, const int* held) {
   // Each pivot is judged against the rounding of the rows that it is made of. The rows of one loop share its
@@ -242,22 +270,15 @@ bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* 
   // square over a right-hand side that it can no longer explain: the margin of 1e4 roundings keeps that direction out
   // of the solve. With 1e2 some such pivots still slip through; with 1e6, rows that carry the motion are dropped.
   for (int i = 0; i < n; ++i) b[i] *= equilibratingPower(sizes[i]);
-  applyHouseholderForward(n, n, A, qraux, b);
-  bool deficient = false;
-  for (int j = n - 1; j >= 0; --j) {
-    // The loops' pivots interleave, so one that is dropped may come before others that are kept.
-    const double* column = A + j * n;
-    if (!holdsPivot(column[j], n, scales[jpvt[j]]) && !(held != nullptr && held[jpvt[j]] != 0)) {
-      b[j] = 0;
-      deficient = true;
-      continue;
-    }
-    const double solved = b[j] /= column[j];
-    for (int i = 0; i < j; ++i) b[i] -= solved * column[i];
-  }
-  undoPivoting(b, jpvt, n);
+  const bool deficient = solveKeeping(n, A, b, qraux, jpvt, [&](int j) {
+    return holdsPivot(A[j * (n + 1)], n, scales[jpvt[j]]) || (held != nullptr && held[jpvt[j]] != 0);
+  });
   for (int i = 0; i < n; ++i) b[i] *= equilibratingPower(sizes[i]);
   return deficient;
+}
+
+void qrSquareSolve(int n, const double* A, double* b, const double* qraux, int* jpvt) {
+  solveKeeping(n, A, b, qraux, jpvt, [](int) { return true; });
 }
 
 int qrSolveWithRank(int n, int m, const double* b, double* y, const double* A, const double* qraux, const int* jpvt) {

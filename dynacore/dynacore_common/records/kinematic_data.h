@@ -37,8 +37,10 @@ struct KinematicData {
   Buffer<double> normalMatrix;
   Buffer<double> qrTau;
   Buffer<int> pivots;
-  Buffer<double> rowSizes;   ///< each row's size in its own unit, by the builders of J Jᵀ
-  Buffer<double> rowScales;  ///< by `normalMatrixScales`
+  Buffer<double> rowSizes;                ///< each row's size in its own unit, by the builders of J Jᵀ
+  Buffer<double> rowScales;               ///< by `normalMatrixScales`
+  bool normalMatrixEquilibrated = false;  ///< the factor is of S J Jᵀ S, as some row does not hold; else of J Jᵀ
+  bool normalRowFading = false;           ///< a row of the factored J Jᵀ is losing its hold
 
   // Scratch.
   Buffer<double> rowLoads;  ///< a matrix, private to the routines that build Jacobians and normal matrices

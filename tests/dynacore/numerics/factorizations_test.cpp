@@ -182,6 +182,7 @@ TEST(Qr, JudgesEachPivotOfANormalMatrixAgainstItsOwnLoop) {
       b[0] *= unit;
       Qr qr(equilibrated(N, sizes), 5, std::vector<int>(5));
       Numbers x = b;
+      EXPECT_EQ(holdsEveryPivot(5, qr.A.data(), qr.pivots.data(), scales.data()), !c.dropped);
       EXPECT_EQ(qrNormalSolve(5, qr.A.data(), x.data(), qr.tau.data(), qr.pivots.data(), scales.data(), sizes.data()),
                 c.dropped);
 
