@@ -1,6 +1,7 @@
 // Dense factorizations and their solvers. Arrays are column-major and the caller's; nothing here allocates.
 #pragma once
 
+#include <cmath>
 #include <limits>
 
 namespace dynacore {
@@ -83,6 +84,13 @@ inline constexpr double kNormalPivotFloor = 1e4 * kEpsilon;
 /// times the row's scale from `normalMatrixScales`.
 bool holdsPivot(double pivot, int n, double scale);
 
+/// Whether such a pivot lies nearer the rounding of its rows than their own size, on a logarithmic scale: it does not
+/// exceed √(kNormalPivotFloor n) times the row's scale. The hold of that row is fading, as where the links of a
+/// four-bar fold onto one line.
+inline bool isFadingPivot(double pivot, int n, double scale) {
+  return !(std::abs(pivot) > std::sqrt(kNormalPivotFloor * n) * scale);
+}
+
 /// As `qrRankSolve` for a normal matrix N of order n whose equilibrated S N S has been factored, with the scales of
 /// `normalMatrixScales`; but each place whose pivot does not hold is dropped, wherever it stands, unless `held` marks
 /// its row. b is N's right-hand side, and the solution of N's equations comes back in it.
@@ -104,8 +112,8 @@ double estimateConditionNumber(const double* U, double* z, int n, double anorm);
 /// Whether the matrix behind a Cholesky factor has a reciprocal condition number below `tolerance`. z is scratch.
 bool isIllConditioned(const double* factor, double* z, int n, double tolerance);
 
-/// Whether a pivot of the Cholesky factor of a normal matrix, squared and equilibrated as `sizes` asks, is rounding
-/// beside the scales that `normalMatrixScales` gave its rows.
-bool hasRoundingPivot(const double* factor, int n, const double* scales, const double* sizes);
+/// Whether a pivot of the Cholesky factor of a normal matrix, squared and equilibrated as `sizes` asks, is fading
+/// (see `isFadingPivot`) beside the scales that `normalMatrixScales` gave its rows.
+bool hasFadingPivot(const double* factor, int n, const double* scales, const double* sizes);
 
 }  // namespace dynacore

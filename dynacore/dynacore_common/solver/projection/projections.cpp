@@ -49,9 +49,8 @@ void removeErrors(Mechanism& mechanism, VelocityArray JointKinematics::* coordin
 /// tolerance bounds; only the correction in the masses' metric leaves it unchanged to first order.
 bool hasFadingRow(const KinematicData& work) {
   const int m = work.numActiveRows;
-  const double limit = std::sqrt(kNormalPivotFloor * m);
   for (int j = 0; j < m; ++j) {
-    if (!(std::abs(work.normalMatrix[j * (m + 1)]) > limit * work.rowScales[work.pivots[j]])) return true;
+    if (isFadingPivot(work.normalMatrix[j * (m + 1)], m, work.rowScales[work.pivots[j]])) return true;
   }
   return false;
 }
