@@ -127,10 +127,10 @@ bool isIllConditioned(const double* factor, double* z, int n, double tolerance) 
   return reciprocal * reciprocal < tolerance;
 }
 
-bool hasRoundingPivot(const double* factor, int n, const double* scales, const double* sizes) {
+bool hasFadingPivot(const double* factor, int n, const double* scales, const double* sizes) {
   for (int j = 0; j < n; ++j) {
     const double pivot = factor[j * (n + 1)] * equilibratingPower(sizes[j]);
-    if (!holdsPivot(pivot * pivot, n, scales[j])) return true;
+    if (isFadingPivot(pivot * pivot, n, scales[j])) return true;
   }
   return false;
 }

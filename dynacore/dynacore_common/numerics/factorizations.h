@@ -1,6 +1,7 @@
 // Dense factorizations and their solvers. Arrays are column-major and the caller's; nothing here allocates.
 #pragma once
 
+#include <cmath>
 #include <limits>
 
 namespace dynacore {
@@ -83,6 +84,13 @@ inline constexpr double kNormalPivotFloor = 1e4 * kEpsilon;
 /// times the row's scale from `normalMatrixScales`.
 bool holdsPivot(double pivot, int n, double scale);
 
+/// Whether such a pivot lies nearer the rounding of its rows than their own size, on a logarithmic scale: it does not
+/// exceed √(kNormalPivotFloor n) times the row's scale. The hold of that row is fading, as where the links of a
+/// four-bar fold onto one line.
+inline bool isFadingPivot(double pivot, int n, double scale) {
+  return !(std::abs(pivot) > std::sqrt(kNormalPivotFloor * n) * scale);
+}
+
 /// Whether every pivot of the QR factor A of an equilibrated normal matrix of order n holds, by `holdsPivot` against
 /// the scales of its rows. Where it does, the factor of N itself gives the same solution.
 bool holdsEveryPivot(int n, const double* A, const int* jpvt, const double* scales);
@@ -111,8 +119,8 @@ double estimateConditionNumber(const double* U, double* z, int n, double anorm);
 /// Whether the matrix behind a Cholesky factor has a reciprocal condition number below `tolerance`. z is scratch.
 bool isIllConditioned(const double* factor, double* z, int n, double tolerance);
 
-/// Whether a pivot of the Cholesky factor of a normal matrix, squared and equilibrated as `sizes` asks, is rounding
-/// beside the scales that `normalMatrixScales` gave its rows.
-bool hasRoundingPivot(const double* factor, int n, const double* scales, const double* sizes);
+/// Whether a pivot of the Cholesky factor of a normal matrix, squared and equilibrated as `sizes` asks, is fading
+/// (see `isFadingPivot`) beside the scales that `normalMatrixScales` gave its rows.
+bool hasFadingPivot(const double* factor, int n, const double* scales, const double* sizes);
 
 }  // namespace dynacore

@@ -149,11 +149,13 @@ TEST(Qr, EquilibratesByPowersOfTwo) {
 TEST(Qr, JudgesEachPivotOfANormalMatrixAgainstItsOwnLoop) {
   struct Case {
     double weakness;
-    bool dropped;
+    bool dropped, fading;
   };
-  // At 2e-6 the weak row's pivot still comes before the heavy loop's.
+  // At 2e-6 the weak row's pivot still comes before the heavy loop's. At 1e-4 it holds, but nearer its rounding than
+  // its size.
   for (const double unit : {1.0, 1e9, 1e-9}) {
-    for (const Case c : {Case{1e-7, true}, Case{2e-6, true}, Case{1e-4, false}}) {
+    for (const Case c :
+         {Case{1e-7, true, true}, Case{2e-6, true, true}, Case{1e-4, false, true}, Case{1e-1, false, false}}) {
       SCOPED_TRACE(::testing::Message() << c.weakness << ", unit " << unit);
       const Numbers light = loopNormalMatrix(3, 4, 1e6, 2, c.weakness, 9);
       const Numbers sound = loopNormalMatrix(3, 4, 1e6, 2, 1, 9);
@@ -201,10 +203,10 @@ TEST(Qr, JudgesEachPivotOfANormalMatrixAgainstItsOwnLoop) {
         EXPECT_THAT(solved, Pointwise(DoubleNear(1e-6), b));
       }
 
-      // A Cholesky factor of the same matrix has that pivot at the rounding just as often.
+      // A Cholesky factor of the same matrix has that pivot fading just as often.
       Numbers factor(N);
       ASSERT_TRUE(choleskyFactor(factor.data(), 5));
-      EXPECT_EQ(hasRoundingPivot(factor.data(), 5, scales.data(), sizes.data()), c.dropped);
+      EXPECT_EQ(hasFadingPivot(factor.data(), 5, scales.data(), sizes.data()), c.fading);
     }
   }
 }
@@ -248,7 +250,7 @@ TEST(Qr, KeepsTheRowsBesideAVeryLightBody) {
 
     Numbers factor(N);
     ASSERT_TRUE(choleskyFactor(factor.data(), 3));
-    EXPECT_EQ(hasRoundingPivot(factor.data(), 3, scales.data(), sizes.data()), c.dropped);
+    EXPECT_EQ(hasFadingPivot(factor.data(), 3, scales.data(), sizes.data()), c.dropped);
   }
 }
 

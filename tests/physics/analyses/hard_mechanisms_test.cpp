@@ -603,12 +603,13 @@ struct SliderCase {
   const char* cut;
   const char* dimensions;
   bool robust;
-  double tolerance;  ///< of the integrator and of the constraint solver
+  double tolerance;   ///< of the integrator and of the constraint solver
+  double offset = 0;  ///< of the piston's mass centre from its pin, along the slide
 };
 
 std::ostream& operator<<(std::ostream& out, const SliderCase& c) {
   return out << "rod " << c.rod << " m, cut at " << c.cut << ", " << c.dimensions << (c.robust ? ", robust" : "")
-             << ", tolerance " << c.tolerance;
+             << ", tolerance " << c.tolerance << ", piston's centre " << c.offset << " m off its pin";
 }
 
 /// A crank of 0.2 m and 1 kg on the pivot "Shaft", a rod of 0.5 kg and a piston of 2 kg on the slide "Slide" along x,
@@ -619,18 +620,19 @@ Diagram sliderCrank(const SliderCase& c) {
   const Vec slider{pin[0] + std::sqrt(c.rod * c.rod - pin[1] * pin[1]), 0, 0};
   const Vec crankCentre{pin[0] / 2, pin[1] / 2, 0};
   const Vec rodCentre{(pin[0] + slider[0]) / 2, pin[1] / 2, 0};
+  const Vec pistonCentre{slider[0] + c.offset, 0, 0};
   const auto cut = [&](const char* joint) { return std::string(joint) == c.cut ? R"("CutJoint": true)" : ""; };
   Diagram diagram;
   diagram.body("Crank", 1, diagonal(0.01, 0.01, 0.01), crankCentre)
       .body("Rod", 0.5, diagonal(0.004, 0.004, 0.004), rodCentre)
-      .body("Piston", 2, diagonal(0.01, 0.01, 0.01), slider)
+      .body("Piston", 2, diagonal(0.01, 0.01, 0.01), pistonCentre)
       .joint("Shaft", kGround, "Crank", {0, 0, 0}, {revolute("R1", kZ)}, cut("Shaft"))
       .joint("BigEnd", "Crank", "Rod", pin, {revolute("R1", kZ)}, cut("BigEnd"))
       .joint("SmallEnd", "Rod", "Piston", slider, {revolute("R1", kZ)}, cut("SmallEnd"))
-      .joint("Slide", kGround, "Piston", slider, {prismatic("P1", kX)}, cut("Slide"))
+      .joint("Slide", kGround, "Piston", pistonCentre, {prismatic("P1", kX)}, cut("Slide"))
       .senseBody("OnCrank", "Crank", crankCentre, {"Velocity", "ArcVelocity"})
       .senseBody("OnRod", "Rod", rodCentre, {"Velocity", "ArcVelocity"})
-      .senseBody("OnPiston", "Piston", slider, {"CoordPosition", "Velocity", "ArcVelocity"})
+      .senseBody("OnPiston", "Piston", pistonCentre, {"CoordPosition", "Velocity", "ArcVelocity"})
       .settings(R"("WarnOnRedundantConstraints": false)")
       .start("Start", "Shaft", "R1", 0, 20);
   return diagram;
@@ -647,6 +649,8 @@ TEST_P(HardMechanism, AnIsoscelesSliderCrankPassesOverItsCranksPivot) {
       {0.2, "Slide", "2D Only", false, 1e-10},
       {0.2, "Slide", "2D Only", true, 1e-8},
       {0.2, "SmallEnd", "3D Only", false, 1e-10},
+      // The piston's mass centre 1 mm off its pin: the slide's two rows are no longer orthogonal in the masses' metric.
+      {0.2, "Slide", "2D Only", false, 1e-10, 0.001},
       // Beside the pivot: the slider turns back 9 mm short of it.
       {0.2002, "Slide", "3D Only", false, 1e-10},
   };

@@ -29,9 +29,8 @@ bool hasActiveRows(const Mechanism& mechanism) {
 /// as σ shrinks and that no tolerance bounds; only the correction in the masses' metric leaves it unchanged to first
 /// order.
 bool hasFadingRow(const KinematicData& work, int m, const double* factor) {
-  const double limit = std::sqrt(kNormalPivotFloor * m);
   for (int j = 0; j < m; ++j) {
-    if (!(std::abs(factor[j * (m + 1)]) > limit * work.rowScales[work.pivots[j]])) return true;
+    if (isFadingPivot(factor[j * (m + 1)], m, work.rowScales[work.pivots[j]])) return true;
   }
   return false;
 }

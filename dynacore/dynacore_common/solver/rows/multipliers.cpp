@@ -148,19 +148,23 @@ void lagrange(Mechanism& mechanism) {
   }
 
   // Cholesky is cheap, but with robust singularity handling only a well-conditioned factor is trusted. Without it, a
-  // factor with a pivot at the rounding of its loop is refused all the same, as the QR solve would drop that pivot:
-  // where the links of a four-bar lie folded along one line, dividing by it turns the multipliers into noise, the
-  // steps there shrink to nothing, and one that is accepted throws the machine's energy far off.
+  // factor with a pivot that fades in its loop is refused all the same, and the pivoted QR decides which rows hold.
+  // Where the links of a four-bar lie folded along one line, dividing by a pivot at the rounding turns the multipliers
+  // into noise, the steps there shrink to nothing, and one that is accepted throws the machine's energy far off. A
+  // pivot just above the rounding is no better: the factor is not pivoted, and the pivot of a row is what is left of
+  // it after the rows before it; where those have the smaller diagonal entries, it overstates the least pivot of the
+  // matrix by up to their ratio. A fixed step beside a fold, or a slide whose body has its mass centre off its pin,
+  // would divide the right-hand side's error along the fading row by such a pivot.
   setAccelerationConstraints<Dim>(mechanism);
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
   if (!settings.detectSingularities) {
     normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
                        numberRowConstraints(mechanism, Rows::Active));
   }
-  work.massMatrixFactored = choleskyFactor(matrix, n) &&
-                            !(settings.detectSingularities
-                                  ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
-                                  : hasRoundingPivot(matrix, n, work.massRowScales.data(), work.massRowSizes.data()));
+  work.massMatrixFactored =
+      choleskyFactor(matrix, n) &&
+      !(settings.detectSingularities ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
+                                     : hasFadingPivot(matrix, n, work.massRowScales.data(), work.massRowSizes.data()));
 
   // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
   acceleration<Dim>(mechanism, false);
