@@ -97,9 +97,10 @@ bool holdsEveryPivot(int n, const double* A, const int* jpvt, const double* scal
 
 /// As `qrRankSolve` for a normal matrix N of order n whose equilibrated S N S has been factored, with the scales of
 /// `normalMatrixScales`; but each place whose pivot does not hold is dropped, wherever it stands, unless `held` marks
-/// its row. b is N's right-hand side, and the solution of N's equations comes back in it.
+/// its row. With `onlyHeld`, exactly the places whose rows `held` marks are kept. b is N's right-hand side, and the
+/// solution of N's equations comes back in it.
 bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales,
-                   const double* sizes, const int* held = nullptr);
+                   const double* sizes, const int* held = nullptr, bool onlyHeld = false);
 
 /// Solves A x = b in place with the pivoted QR of the n x n array A, keeping every pivot.
 void qrSquareSolve(int n, const double* A, double* b, const double* qraux, int* jpvt);

@@ -262,7 +262,7 @@ bool holdsEveryPivot(int n, const double* A, const int* jpvt, const double* scal
 }
 
 bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* jpvt, const double* scales,
-                   const double* sizes, const int* held) {
+                   const double* sizes, const int* held, bool onlyHeld) {
   // Each pivot is judged against the rounding of the rows that it is made of. The rows of one loop share its
   // coordinates and sweeps, and so its scale, each row in its own unit; another loop may be heavier or lighter by any
   // factor and has no say.
@@ -271,7 +271,9 @@ bool qrNormalSolve(int n, const double* A, double* b, const double* qraux, int* 
   // of the solve. With 1e2 some such pivots still slip through; with 1e6, rows that carry the motion are dropped.
   for (int i = 0; i < n; ++i) b[i] *= equilibratingPower(sizes[i]);
   const bool deficient = solveKeeping(n, A, b, qraux, jpvt, [&](int j) {
-    return holdsPivot(A[j * (n + 1)], n, scales[jpvt[j]]) || (held != nullptr && held[jpvt[j]] != 0);
+    const bool marked = held != nullptr && held[jpvt[j]] != 0;
+    if (onlyHeld) return marked;
+    return holdsPivot(A[j * (n + 1)], n, scales[jpvt[j]]) || marked;
   });
   for (int i = 0; i < n; ++i) b[i] *= equilibratingPower(sizes[i]);
   return deficient;

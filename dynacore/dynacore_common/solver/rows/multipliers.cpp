@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kStabilisingPasses = 2;
 
-/// How a factor of J M⁻¹ Jᵀ in `massNormalMatrix` was made.
-enum class Factor { Cholesky, PivotedQr };
+/// How a factor of J M⁻¹ Jᵀ in `massNormalMatrix` was made, and for QR, which rows its solve keeps: those that hold in
+/// either metric, or only those that hold in J Jᵀ.
+enum class Factor { Cholesky, PivotedQr, PivotedQrPlainRank };
 
 /// Builds J M⁻¹ Jᵀ for `rows` from the latest Jacobian blocks and the joints' articulated quantities.
 template <int Dim>
@@ -89,8 +90,8 @@ void solveForMultipliers(KinematicData& work, int n, Factor factor) {
     choleskySolve(work.massNormalMatrix.data(), work.rowMultipliers.data(), n);
   } else {
     qrNormalSolve(n, work.massNormalMatrix.data(), work.rowMultipliers.data(), work.massTau.data(),
-                  work.massPivots.data(), work.massRowScales.data(), work.massRowSizes.data(),
-                  work.massRowsHeld.data());
+                  work.massPivots.data(), work.massRowScales.data(), work.massRowSizes.data(), work.massRowsHeld.data(),
+                  factor == Factor::PivotedQrPlainRank);
   }
 }
 
@@ -242,12 +243,17 @@ void stabilise(Mechanism& mechanism) {
   correctVelocities<Dim>(mechanism, Factor::PivotedQr);
 }
 
+/// Whether a row holds on the velocities is a question of the joints alone, which J Jᵀ answers as the unweighted
+/// projection does; the masses only choose the change. A fading row that J Jᵀ drops can still pass the rank test in the
+/// masses' metric, whose loop scale other bodies set. Its error, the rounding of the positions magnified near a dead
+/// centre, would then be divided by a pivot just above that test's limit, and turn into motion along the fading
+/// direction: parallel cranks would turn at rates microradians per second apart.
 template <int Dim>
 void correctVelocitiesByMasses(Mechanism& mechanism) {
   dynamicSweep<Dim>(mechanism);
   ricatti<Dim>(mechanism);
   refactorFor<Dim>(mechanism, Rows::Active, Factor::PivotedQr);
-  correctVelocities<Dim>(mechanism, Factor::PivotedQr);
+  correctVelocities<Dim>(mechanism, Factor::PivotedQrPlainRank);
 }
 
 template void lagrange<2>(Mechanism&);
