@@ -73,6 +73,25 @@ void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   }
 }
 
+/// Whether J Jᵀ of the active rows, equilibrated and factored by the pivoted QR, has a pivot that fades in its loop
+/// (see `isFadingPivot`), as a fading pivot of J M⁻¹ Jᵀ does. Leaves `normalMatrix` free to be factored again.
+template <int Dim>
+bool plainMatrixHasFadingPivot(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  const int n = work.numActiveRows;
+  double* plain = work.normalMatrix.data();
+  work.normalMatrixFactored = false;
+  buildPlainMatrix<Dim>(mechanism, plain, Rows::Active);
+  normalMatrixScales(plain, n, work.rowSizes.data(), work.rowScales.data(), work.pivots.data(), false,
+                     numberRowConstraints(mechanism, Rows::Active));
+  equilibrate(plain, n, work.rowSizes.data());
+  qrFactorFree(n, n, plain, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  for (int j = 0; j < n; ++j) {
+    if (isFadingPivot(plain[j * (n + 1)], n, work.rowScales[work.pivots[j]])) return true;
+  }
+  return false;
+}
+
 /// Refreshes the Jacobian blocks, then builds J M⁻¹ Jᵀ for `rows` and factors it. A Cholesky factor is taken however
 /// poor its condition; false when it meets a pivot that is not positive.
 template <int Dim>
@@ -155,7 +174,10 @@ void lagrange(Mechanism& mechanism) {
   // pivot just above the rounding is no better: the factor is not pivoted, and the pivot of a row is what is left of
   // it after the rows before it; where those have the smaller diagonal entries, it overstates the least pivot of the
   // matrix by up to their ratio. A fixed step beside a fold, or a slide whose body has its mass centre off its pin,
-  // would divide the right-hand side's error along the fading row by such a pivot.
+  // would divide the right-hand side's error along the fading row by such a pivot. A pivot of J M⁻¹ Jᵀ also looks
+  // faded beside the rows of a very light body, whose scale its loop takes; the factor is refused only where J Jᵀ,
+  // which knows no masses, has a fading pivot too. A loop of links alternately heavy and light would otherwise take
+  // the QR at every step.
   setAccelerationConstraints<Dim>(mechanism);
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
   if (!settings.detectSingularities) {
@@ -165,7 +187,8 @@ void lagrange(Mechanism& mechanism) {
   work.massMatrixFactored =
       choleskyFactor(matrix, n) &&
       !(settings.detectSingularities ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
-                                     : hasFadingPivot(matrix, n, work.massRowScales.data(), work.massRowSizes.data()));
+                                     : hasFadingPivot(matrix, n, work.massRowScales.data(), work.massRowSizes.data()) &&
+                                           plainMatrixHasFadingPivot<Dim>(mechanism));
 
   // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
   acceleration<Dim>(mechanism, false);
