@@ -85,9 +85,15 @@ uint32_t hq_hash_string(uint32_t hash, std::string_view text);
 /// would create it. A loop of links gives an empty text and leaves the reason in errno.
 std::string hqFollowLinks(const std::string& path);
 
+/// The descriptor of this process that a path names through its links, as /dev/stdout, /dev/fd/N, /proc/self/fd/N and
+/// /proc/thread-self/fd/N do, whether or not it is open; -1 for a path that names none.
+int hqDescriptorNamed(const std::string& path);
+
 /// Writes a file whole or not at all. The text goes to a temporary file beside the target, which `commit` flushes and
 /// renames over it; until then, and after any failure, the target is as it was. A target that exists and is no regular
-/// file, such as a terminal or a device, is written in place. A failure gives false and leaves the reason in errno.
+/// file, such as a terminal or a device, is written in place, and a path that names a descriptor of the process, such
+/// as /dev/stdout, writes to that descriptor as it is open, at its end where it appends. The temporary file stays in
+/// its folder also when the folder is moved during the writing. A failure gives false and leaves the reason in errno.
 class HqFileWriter {
  public:
   HqFileWriter() = default;
@@ -106,9 +112,12 @@ class HqFileWriter {
   void discard();
 
  private:
+  bool openStream(int stream);
+
   std::FILE* file_ = nullptr;
-  std::string target_;
-  std::string temporary_;  ///< empty when the target is written in place
+  int folder_ = -1;        ///< the folder of the target and the temporary file
+  std::string target_;     ///< the target's name in that folder
+  std::string temporary_;  ///< the temporary file's name there; empty when the target is written in place
 };
 
 // Numbers.

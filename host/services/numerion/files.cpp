@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <numerion/hq.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -37,7 +39,57 @@ std::string temporaryName(const std::filesystem::path& target) {
   return "." + name + ".XXXXXX";
 }
 
+/// Creates a file of a name that no other file in the folder has: the pattern's last six characters are replaced, as
+/// mkstemp does. Only the owner may read or write it.
+int createTemporary(int folder, std::string& name) {
+  constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::size_t kUnique = 6;
+  constexpr int kTries = 1000;
+  for (int tries = 0; tries < kTries; ++tries) {
+    for (std::size_t i = name.size() - kUnique; i < name.size(); ++i) {
+      name[i] = kLetters[arc4random_uniform(kLetters.size())];
+    }
+    const int descriptor = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor >= 0 || errno != EEXIST) {
+      return descriptor;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
+
+int hqDescriptorNamed(const std::string& path) {
+  // As many links as the system follows before it gives up.
+  constexpr int kMostLinks = 40;
+  std::error_code failure;
+  const std::filesystem::path self = std::filesystem::canonical("/proc/self", failure);
+  if (failure) {
+    return -1;
+  }
+  std::filesystem::path place = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    // The folder of the process's descriptors, or of one of its threads', which share them.
+    const std::filesystem::path folder =
+        std::filesystem::canonical(std::filesystem::absolute(place, failure).parent_path(), failure);
+    if (!failure && folder.filename() == "fd" &&
+        (folder.parent_path() == self || folder.parent_path().parent_path() == self / "task")) {
+      const std::string name = place.filename().string();
+      constexpr std::size_t kLongest = 9;
+      const bool isNumber =
+          !name.empty() && name.size() <= kLongest && name.find_first_not_of("0123456789") == std::string::npos;
+      return isNumber ? std::stoi(name) : -1;
+    }
+    if (!std::filesystem::is_symlink(place, failure)) {
+      return -1;
+    }
+    place = place.parent_path() / std::filesystem::read_symlink(place, failure);
+    if (failure) {
+      return -1;
+    }
+  }
+  return -1;
+}
 
 std::string hqFollowLinks(const std::string& path) {
   // As many as the system follows before it gives up.
@@ -62,6 +114,9 @@ std::string hqFollowLinks(const std::string& path) {
 
 bool HqFileWriter::open(const std::string& path) {
   discard();
+  if (const int stream = hqDescriptorNamed(path); stream >= 0) {
+    return openStream(stream);
+  }
   struct stat status{};
   const bool exists = ::stat(path.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) {
@@ -83,12 +138,20 @@ bool HqFileWriter::open(const std::string& path) {
   if (target.empty()) {
     return false;
   }
-  std::string temporary = (target.parent_path() / temporaryName(target)).string();
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) {
+  // The folder is held by its descriptor, so that a folder moved meanwhile still finds its temporary file.
+  folder_ = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) {
     return false;
   }
-  target_ = target.string();
+  std::string temporary = temporaryName(target);
+  const int descriptor = createTemporary(folder_, temporary);
+  if (descriptor < 0) {
+    const int reason = errno;
+    discard();
+    errno = reason;
+    return false;
+  }
+  target_ = target.filename().string();
   temporary_ = temporary;
   // The mode that opening the target for writing would have given or kept.
   std::FILE* file =
@@ -101,6 +164,30 @@ bool HqFileWriter::open(const std::string& path) {
     return false;
   }
   file_ = file;
+  return true;
+}
+
+bool HqFileWriter::openStream(int stream) {
+  const int flags = fcntl(stream, F_GETFL);
+  if (flags == -1) {
+    return false;
+  }
+  if ((flags & O_ACCMODE) == O_RDONLY) {
+    errno = EBADF;
+    return false;
+  }
+  // A copy of the descriptor shares its place and its appending; closing the copy leaves the stream open.
+  const int copy = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    return false;
+  }
+  file_ = fdopen(copy, "w");
+  if (file_ == nullptr) {
+    const int reason = errno;
+    close(copy);
+    errno = reason;
+    return false;
+  }
   return true;
 }
 
@@ -126,7 +213,7 @@ bool HqFileWriter::commit() {
     reason = errno;
   }
   if (written && !temporary_.empty()) {
-    written = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    written = renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0;
     reason = errno;
     if (written) {
       temporary_.clear();
@@ -142,8 +229,11 @@ void HqFileWriter::discard() {
     std::fclose(file);
   }
   if (!temporary_.empty()) {
-    std::remove(temporary_.c_str());
+    unlinkat(folder_, temporary_.c_str(), 0);
     temporary_.clear();
+  }
+  if (folder_ >= 0) {
+    close(std::exchange(folder_, -1));
   }
   target_.clear();
 }
