@@ -1,13 +1,17 @@
 #include "host/cli/output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "host/diagram/error.h"
 #include "host/diagram/matrix_text.h"
@@ -52,28 +56,17 @@ Place placeOf(const std::string& path) {
 /// Once one output cannot be written, as on a full disk, no other output of the command takes a file's place either.
 bool someOutputFailed = false;
 
-/// The standard streams that were closed when the program started, and now write to the null device.
-bool closedAtStart[3] = {};
+/// The descriptors that the program was started with, in order. Standard streams that it was started without write to
+/// the null device now.
+std::vector<int> openAtStart;
 
-/// Whether a path names a standard stream that was closed, as /dev/stdout does: through its links, the place of one of
-/// the program's own descriptors.
+bool wasOpenAtStart(int descriptor) { return std::ranges::binary_search(openAtStart, descriptor); }
+
+/// Whether a path names a descriptor that the program was not started with, as /dev/stdout does after `>&-`: writing
+/// there would be lost, or land in a file that the program opened itself.
 bool namesClosedStream(const std::string& path) {
-  constexpr int kMostLinks = 40;
-  const std::filesystem::path ownDescriptors = "/proc/" + std::to_string(getpid()) + "/fd";
-  std::error_code failure;
-  std::filesystem::path place = path;
-  for (int links = 0; links <= kMostLinks; ++links) {
-    if (std::filesystem::canonical(std::filesystem::absolute(place, failure).parent_path(), failure) ==
-        ownDescriptors) {
-      for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
-        if (closedAtStart[stream] && place.filename() == std::to_string(stream)) return true;
-      }
-      return false;
-    }
-    if (!std::filesystem::is_symlink(place, failure)) return false;
-    place = place.parent_path() / std::filesystem::read_symlink(place, failure);
-  }
-  return false;
+  const int descriptor = hqDescriptorNamed(path);
+  return descriptor >= 0 && !wasOpenAtStart(descriptor);
 }
 
 /// Writes to a device such as a terminal or the null device do not take one another's place; those to a file or to a
@@ -95,7 +88,7 @@ void Output::write(std::string_view text) {
     fail();
   }
   if (!path_) {
-    if (closedAtStart[STDOUT_FILENO]) {
+    if (!wasOpenAtStart(STDOUT_FILENO)) {
       errno = EBADF;
       fail();
     }
@@ -167,15 +160,28 @@ void CsvWriter::endLine() {
 }
 
 bool guardStandardStreams() {
+  // The folder's own descriptor is among those listed, and is closed by the time they are looked at.
+  if (DIR* descriptors = opendir("/proc/self/fd")) {
+    while (const dirent* entry = readdir(descriptors)) {
+      if (entry->d_name[0] != '.') {
+        openAtStart.push_back(std::atoi(entry->d_name));
+      }
+    }
+    closedir(descriptors);
+  }
+  std::erase_if(openAtStart, [](int descriptor) { return fcntl(descriptor, F_GETFD) == -1; });
   for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(stream, F_GETFD) == -1 && errno == EBADF) {
       // The lowest free descriptor is the stream's own, since those below it are open.
       if (::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY) != stream) {
         return false;
       }
-      closedAtStart[stream] = true;
+    } else {
+      openAtStart.push_back(stream);
     }
   }
+  std::ranges::sort(openAtStart);
+  openAtStart.erase(std::unique(openAtStart.begin(), openAtStart.end()), openAtStart.end());
   return true;
 }
 

@@ -52,10 +52,11 @@ class CsvWriter {
   std::string line_;
 };
 
-/// Opens the null device on each of standard input, output and error that the program was started without, so that no
-/// file that it opens takes the stream's descriptor. What is meant for such a stream is lost, as it would have been;
-/// results that go to a standard output that was closed fail as a write to it would. False when the null device cannot
-/// be opened.
+/// Notes the descriptors that the program was started with, and opens the null device on each of standard input, output
+/// and error that it was started without, so that no file that it opens takes the stream's descriptor. What is meant
+/// for such a stream is lost, as it would have been; results that go to a standard output that was closed, or to a path
+/// that names a descriptor that the program was started without (/dev/fd/N), fail as a write to it would. False when
+/// the null device cannot be opened.
 bool guardStandardStreams();
 
 }  // namespace host
