@@ -75,8 +75,8 @@ void addOption(CLI::App& parser, const char* flag, const Argument& argument, std
   }
 }
 
-/// Before anything is written: an output may not replace the file being read, nor share its file with another, standard
-/// output and standard error among them.
+/// Before anything is written: an output, standard output among them, may not write into the file being read, nor share
+/// its file with another, standard output and standard error among them.
 void refuseSharedFiles(const Command& command, const Arguments& arguments) {
   struct Written {
     const char* option;
@@ -93,6 +93,9 @@ void refuseSharedFiles(const Command& command, const Arguments& arguments) {
     outputs.push_back({"--viewer", *arguments.viewer});
   }
   const bool printsResults = !(command.outReplacesStandardOutput && arguments.out);
+  if (printsResults && writesStream(arguments.input, STDOUT_FILENO)) {
+    throw Error(arguments.input + ": standard output would write into the file being read");
+  }
   for (const auto& [option, path] : outputs) {
     if (option != std::string_view("--out") || !command.rewritesInPlace) {
       if (sameFile(path, arguments.input)) {
