@@ -1,8 +1,15 @@
+#include <fcntl.h>
 #include <numerion/kub.h>
 #include <numerion/xo.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +20,7 @@
 #include "host/cli/output.h"
 #include "host/diagram/error.h"
 #include "host/diagram/matrix_text.h"
+#include "host/diagram/model.h"
 
 namespace host {
 namespace {
@@ -74,14 +82,68 @@ void writeOutline(Output& output, const XOInterface& object, std::string_view ro
   }
 }
 
+/// The document where the plug-in is to read it, once it is known to hold no more than kLargestInput: a file where it
+/// is; what a pipe or a device gives, copied into memory as a file of its own, since it can be read only once.
+class Source {
+ public:
+  explicit Source(const std::string& path) : path_(path) {
+    const int input = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // "parse" gives no reason for a failure.
+    if (input < 0) throw Error(path + ": the file cannot be opened");
+    try {
+      take(input);
+    } catch (const Error&) {
+      close(input);
+      if (copy_ >= 0) close(copy_);
+      throw;
+    }
+    close(input);
+  }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  ~Source() {
+    if (copy_ >= 0) close(copy_);
+  }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void take(int input) {
+    struct stat status{};
+    if (fstat(input, &status) == 0 && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+      if (static_cast<std::uintmax_t>(status.st_size) > kLargestInput) throw tooLarge();
+      return;
+    }
+    copy_ = memfd_create("document", MFD_CLOEXEC);
+    if (copy_ < 0) throw unreadable();
+    std::array<char, 1 << 16> chunk{};
+    std::size_t copied = 0;
+    for (ssize_t count = 0; (count = read(input, chunk.data(), chunk.size())) != 0;) {
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0 || write(copy_, chunk.data(), count) != count) throw unreadable();
+      copied += static_cast<std::size_t>(count);
+      if (copied > kLargestInput) throw tooLarge();
+    }
+    path_ = "/proc/self/fd/" + std::to_string(copy_);
+  }
+
+  Error unreadable() const { return Error(path_ + ": cannot be read: " + std::strerror(errno)); }
+  Error tooLarge() const {
+    return Error(path_ + ": holds more than " + kLargestInputText +
+                 ", far more than any CAD-assembly document, and is refused");
+  }
+
+  std::string path_;
+  int copy_ = -1;
+};
+
 void outlineDocument(const Arguments& arguments) {
   const KubPlugin plugin("geomport");
   const XOClass& xmlClass = *XOApplication::get("geomport").findClass("xml");
   const NyPtr xml = nyCreateObject(xmlClass.createObject());
 
-  // "parse" gives no reason for a failure.
-  if (!std::ifstream(arguments.input)) throw Error(arguments.input + ": the file cannot be opened");
-  const NyPtr document = xmlClass.invoke("parse", {xml.get(), nyCreateString(arguments.input).get()});
+  const Source source(arguments.input);
+  const NyPtr document = xmlClass.invoke("parse", {xml.get(), nyCreateString(source.path()).get()});
   if (nyIsEmpty(document.get())) throw Error(arguments.input + ": not a valid CAD-assembly document");
 
   if (arguments.out) xmlClass.invoke("emit", {xml.get(), document.get(), nyCreateString(*arguments.out).get()});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,12 @@ struct Connection {
   std::string names[2];  ///< as a model file writes them
 };
 
+/// The most that a model file or a CAD-assembly document may hold, far more than any real one, so that a device that
+/// never ends (/dev/zero) or a huge file given by mistake is refused before it takes the machine's memory.
+inline constexpr std::size_t kLargestInput = std::size_t{1} << 30;
+/// How kLargestInput is named in messages.
+inline constexpr const char* kLargestInputText = "1 GiB";
+
 /// An open block diagram. Every failure is thrown as an Error. No two open models can have the same name.
 ///
 /// Values are given as the JSON text that a model file would hold: `setParameter("Rod", "Mass", "2.5")`. A diagram
@@ -33,6 +40,7 @@ class Model final : public DiagramObject {
   /// Closes the model.
   ~Model() override;
 
+  /// A file larger than kLargestInput is refused.
   static std::unique_ptr<Model> load(const std::filesystem::path& file);
   static std::unique_ptr<Model> fromText(std::string_view text, const std::string& source = "model");
 

@@ -1,7 +1,10 @@
 // Reading a Model from its JSON document.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -21,10 +24,24 @@ struct FileCloser {
 
 std::string readFile(const std::filesystem::path& path) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  const auto tooLarge = [&] {
+    return Error(path.string() + ": holds more than " + kLargestInputText +
+                 ", far more than any model, and is refused");
+  };
+  // A file tells its size; a pipe or a device only by what it gives.
+  struct stat status{};
+  if (file && fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<std::uintmax_t>(status.st_size) > kLargestInput) {
+    throw tooLarge();
+  }
   std::string text;
   std::array<char, 1 << 16> chunk;
   while (file && std::feof(file.get()) == 0 && std::ferror(file.get()) == 0) {
-    text.append(chunk.data(), std::fread(chunk.data(), 1, chunk.size(), file.get()));
+    const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
+    if (text.size() + count > kLargestInput) {
+      throw tooLarge();
+    }
+    text.append(chunk.data(), count);
   }
   if (!file || std::ferror(file.get()) != 0) {
     throw Error(path.string() + ": cannot be read: " + std::strerror(errno));
