@@ -1,5 +1,10 @@
 #include "host/codegen/code_pass.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,6 +44,28 @@ std::string createFolder(const std::string& folder) {
   return std::filesystem::path(folder) / "";
 }
 
+/// Holds a folder against every other code pass until this one has written its whole set, so that two passes into one
+/// folder at once end with the set of one of them, the later, whole. Where the system keeps no such locks the pass goes
+/// on without.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (descriptor_ >= 0 && flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (descriptor_ >= 0) {
+      close(descriptor_);
+    }
+  }
+
+ private:
+  int descriptor_;
+};
+
 void includePrelude(const std::string& path) {
   std::ostringstream text;
   text << "#include " << inQuotes(kCgPreludeName) << '\n';
@@ -70,6 +97,7 @@ void generateCode(Model& model, const std::string& folder) {
 
   // The first kinematic block has the domain write the code of all machines.
   const std::string created = createFolder(folder);
+  const FolderLock lock(created);
   const InScopedFunction setup("mech_cg_setup", [&](const InCall& call) { call.setResult(nyCreateString(created)); });
   const InScopedFunction finish("mech_cg_finish", finishFiles);
   for (const auto& machine : engine.machines()) {
