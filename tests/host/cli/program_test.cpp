@@ -427,6 +427,141 @@ TEST_F(Program, WhatIsMeantForAClosedStandardStreamLandsInNoFile) {
   }
 }
 
+/// The entries under a folder whose names begin with '.', as temporary files' do.
+Texts hiddenEntries(const std::string& folder) {
+  Texts hidden;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with('.')) hidden.push_back(entry.path());
+  }
+  return hidden;
+}
+
+TEST_F(Program, AnOutputThatNamesAStreamWritesItAsItIsOpenAndNoInputIsTakenPastItsEnd) {
+  const std::string model = folder.write("model.json", pendulum().text());
+  const std::string text = readFile(model);
+  const std::string document =
+      folder.write("document.xml", readFile(TORVANE_SOURCE_DIR "/examples/crank_assembly.xml"));
+  // A viewer record that fills a pipe, so that the run waits until its reader has moved the folder of the rows.
+  const std::string slow =
+      folder.write("slow.json", pendulum().solver(R"("stop": 2, "output_step": 1e-3, "max_step": 1e-3)").text());
+  const std::string huge = folder.write("huge.json", "");
+  std::filesystem::resize_file(huge, (std::uintmax_t{1} << 30) + 1);
+  std::filesystem::create_symlink("/dev/stdout", folder.path("to_stdout"));
+  const std::string log = folder.path("log");
+  const std::string rows = folder.path("rows.csv");
+  const std::string view = folder.path("view");
+  ASSERT_EQ(runTorvane({"simulate", model, "--out", rows, "--viewer", view}).status, 0);
+  const std::string csv = readFile(rows);
+  const std::string record = readFile(view);
+
+  const std::string keep = "keep\n";
+  const std::string plain = R"(exec "$0" "$@")";
+  const auto meanwhile = [&](const std::string& act) {
+    return R"(set -o pipefail; "$0" "$@" 3>&1 | { for i in $(seq 1000); do compgen -G ')" +
+           folder.path("d/.rows.csv.*") + "' > /dev/null && break; sleep 0.01; done; " + act + "; cat > /dev/null; }";
+  };
+  const Texts late{"simulate", slow, "--out", folder.path("d/rows.csv"), "--viewer", "/dev/fd/3"};
+  const struct {
+    std::string shell;  ///< runs the program as "$0" "$@"
+    Texts arguments;
+    int status;
+    std::string says;
+    std::string logged;  ///< what the log holds afterwards
+  } cases[] = {
+      // Descriptors that the program was started without.
+      {plain + " >&-",
+       {"simulate", model, "--out", "/proc/thread-self/fd/1"},
+       1,
+       "/proc/thread-self/fd/1: cannot be written: Bad file descriptor",
+       keep},
+      {plain + " 2>&-", {"simulate", model, "--out", rows, "--viewer", "/proc/thread-self/fd/2"}, 1, "", keep},
+      {plain + " 3>&-",
+       {"simulate", model, "--viewer", view, "--out", "/dev/fd/3"},
+       1,
+       "/dev/fd/3: cannot be written: Bad file descriptor",
+       keep},
+      // Open ones, written as they stand: the log is appended to.
+      {plain + " >> " + log, {"simulate", model, "--out", "/dev/stdout"}, 0, "", keep + csv},
+      {plain + " >> " + log, {"simulate", model, "--out", folder.path("to_stdout")}, 0, "", keep + csv},
+      {plain + " 3>> " + log, {"simulate", model, "--out", "/dev/fd/3"}, 0, "", keep + csv},
+      {plain + " >> " + log, {"simulate", model, "--out", rows, "--viewer", "/proc/self/fd/1"}, 0, "", keep + record},
+      {plain + " < " + log,
+       {"simulate", model, "--out", "/dev/stdin"},
+       1,
+       "/dev/stdin: cannot be written: Bad file descriptor",
+       keep},
+      // Standard output into the file being read.
+      {plain + " >> " + model,
+       {"simulate", model},
+       1,
+       "model.json: standard output would write into the file being read",
+       keep},
+      {plain + " >> " + document,
+       {"assembly", document},
+       1,
+       "document.xml: standard output would write into the file being read",
+       keep},
+      // Inputs that never end, or that hold far more than any real one.
+      {plain, {"simulate", "/dev/zero"}, 1, "/dev/zero: holds more than 1 GiB, far more than any model", keep},
+      {plain, {"assembly", "/dev/zero"}, 1, "/dev/zero: holds more than 1 GiB, far more than any CAD-assembly", keep},
+      {plain, {"check", huge}, 1, "huge.json: holds more than 1 GiB", keep},
+      {plain, {"assembly", huge}, 1, "huge.json: holds more than 1 GiB", keep},
+      // The folder of an output removed or moved during the run: the rows are lost whole, or go where it went.
+      {meanwhile("rm -r " + folder.path("d")), late, 1, "d/rows.csv: cannot be written: No such file or directory",
+       keep},
+      {meanwhile("mv " + folder.path("d") + " " + folder.path("d2")), late, 0, "", keep},
+  };
+  for (const auto& [shell, arguments, status, says, logged] : cases) {
+    SCOPED_TRACE(shell.substr(0, 40) + ' ' + arguments[0] + ' ' + arguments.back());
+    folder.write("log", keep);
+    for (const std::string& made : {rows, view, folder.path("d"), folder.path("d2")}) {
+      std::filesystem::remove_all(made);
+    }
+    std::filesystem::create_directory(folder.path("d"));
+    const Outcome outcome = runTorvaneUnder({"bash", "-c", shell}, arguments);
+    EXPECT_EQ(outcome.status, status);
+    EXPECT_THAT(outcome.err, HasSubstr(says));
+    EXPECT_EQ(readFile(log), logged);
+    EXPECT_EQ(readFile(model), text);
+    EXPECT_EQ(readFile(document), readFile(TORVANE_SOURCE_DIR "/examples/crank_assembly.xml"));
+    EXPECT_THAT(hiddenEntries(folder.path()), testing::IsEmpty());
+    if (status != 0) {
+      EXPECT_FALSE(std::filesystem::exists(rows) || std::filesystem::exists(view));
+    }
+  }
+  // The folder moved last.
+  EXPECT_EQ(Table::fromCsv(readFile(folder.path("d2/rows.csv"))).last("time"), 2);
+}
+
+TEST_F(Program, CodePassesIntoOneFolderAtOnceLeaveTheWholeSetOfOne) {
+  const Texts models{folder.write("one.json", pendulum().text()),
+                     folder.write("other.json", readFile(TORVANE_SOURCE_DIR "/examples/four_bar.json"))};
+  const auto setIn = [](const std::string& code) {
+    std::map<std::string, std::string> files;
+    for (const auto& file : std::filesystem::directory_iterator(code)) {
+      files[file.path().filename()] = readFile(file.path());
+    }
+    return files;
+  };
+  std::vector<std::map<std::string, std::string>> sets;
+  for (const std::string& model : models) {
+    ASSERT_EQ(runTorvane({"codegen", model, "--out", folder.path("alone")}).status, 0);
+    sets.push_back(setIn(folder.path("alone")));
+    std::filesystem::remove_all(folder.path("alone"));
+  }
+  // Either may come first, and each writes its files one after the other.
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove_all(folder.path("code"));
+    const Outcome outcome = runTorvaneUnder(
+        {"bash", "-c",
+         R"("$0" codegen "$1" --out "$3" & one=$!; "$0" codegen "$2" --out "$3"; other=$?; wait $one && exit $other)"},
+        {models[0], models[1], folder.path("code")});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(setIn(folder.path("code")), testing::AnyOfArray(sets));
+  }
+}
+
 TEST_F(Program, NamesAreEscapedInEveryCommandsMessages) {
   // A name that clears the terminal, on a body that is refused.
   const std::string body = "Ro\x1b[2Jd";

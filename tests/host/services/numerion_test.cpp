@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <numerion/hq.h>
 #include <numerion/interpreter.h>
@@ -147,6 +148,39 @@ TEST(Files, WriteANameAsLongAsTheFolderAllowsBesideAHiddenTemporaryThatFits) {
     EXPECT_EQ(contentOf(folder / name), "text");
     std::filesystem::remove(folder / name);
   }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Files, NameADescriptorOfTheProcessThroughEachFolderThatShowsThem) {
+  std::string pattern = std::filesystem::temp_directory_path() / "torvane-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern.data());
+  std::filesystem::create_symlink("/dev/stderr", folder / "errors");
+  const std::string process = "/proc/" + std::to_string(getpid());
+  const std::pair<std::string, int> paths[] = {
+      {"/dev/stdout", 1},
+      {"/dev/fd/7", 7},
+      {"/proc/self/fd/0", 0},
+      {process + "/fd/3", 3},
+      {"/proc/thread-self/fd/12", 12},
+      {process + "/task/" + std::to_string(gettid()) + "/fd/2", 2},
+      {folder / "errors", 2},
+      {"/dev/null", -1},
+      {"/proc/self/fd", -1},
+      {"/proc/self/fdinfo/1", -1},
+      {folder / "fd" / "1", -1},
+  };
+  for (const auto& [path, descriptor] : paths) {
+    EXPECT_EQ(hqDescriptorNamed(path), descriptor) << path;
+  }
+
+  // Written at the end of a file that the descriptor appends to, which stays open.
+  const std::filesystem::path log = folder / "log";
+  std::ofstream(log) << "keep\n";
+  const int appending = open(log.c_str(), O_WRONLY | O_APPEND);
+  HqFileWriter file;
+  ASSERT_TRUE(file.open("/dev/fd/" + std::to_string(appending)) && file.write("more\n") && file.commit());
+  EXPECT_EQ(contentOf(log), "keep\nmore\n");
+  EXPECT_EQ(close(appending), 0);
   std::filesystem::remove_all(folder);
 }
 
