@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "host/diagram/error.h"
@@ -56,11 +57,12 @@ Place placeOf(const std::string& path) {
 /// Once one output cannot be written, as on a full disk, no other output of the command takes a file's place either.
 bool someOutputFailed = false;
 
-/// The descriptors that the program was started with, in order. Standard streams that it was started without write to
+/// The descriptors that the program was started with, in order, once they have been noted; until then, as where the
+/// host is used as a library, every descriptor counts as one. Standard streams that it was started without write to
 /// the null device now.
-std::vector<int> openAtStart;
+std::optional<std::vector<int>> openAtStart;
 
-bool wasOpenAtStart(int descriptor) { return std::ranges::binary_search(openAtStart, descriptor); }
+bool wasOpenAtStart(int descriptor) { return !openAtStart || std::ranges::binary_search(*openAtStart, descriptor); }
 
 /// Whether a path names a descriptor that the program was not started with, as /dev/stdout does after `>&-`: writing
 /// there would be lost, or land in a file that the program opened itself.
@@ -160,16 +162,17 @@ void CsvWriter::endLine() {
 }
 
 bool guardStandardStreams() {
+  std::vector<int>& listed = openAtStart.emplace();
   // The folder's own descriptor is among those listed, and is closed by the time they are looked at.
   if (DIR* descriptors = opendir("/proc/self/fd")) {
     while (const dirent* entry = readdir(descriptors)) {
       if (entry->d_name[0] != '.') {
-        openAtStart.push_back(std::atoi(entry->d_name));
+        listed.push_back(std::atoi(entry->d_name));
       }
     }
     closedir(descriptors);
   }
-  std::erase_if(openAtStart, [](int descriptor) { return fcntl(descriptor, F_GETFD) == -1; });
+  std::erase_if(listed, [](int descriptor) { return fcntl(descriptor, F_GETFD) == -1; });
   for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(stream, F_GETFD) == -1 && errno == EBADF) {
       // The lowest free descriptor is the stream's own, since those below it are open.
@@ -177,11 +180,11 @@ bool guardStandardStreams() {
         return false;
       }
     } else {
-      openAtStart.push_back(stream);
+      listed.push_back(stream);
     }
   }
-  std::ranges::sort(openAtStart);
-  openAtStart.erase(std::unique(openAtStart.begin(), openAtStart.end()), openAtStart.end());
+  std::ranges::sort(listed);
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
   return true;
 }
 
