@@ -285,6 +285,33 @@ Diagram slider(bool cut, const Texts& friction, double speed) {
   return d.set("SlideFriction", R"("LockingTolerance": 0.01)");
 }
 
+/// Two blocks on slides from the ground that stop within one fixed step, at 0.3009 and 0.3001 s, and a third in the
+/// same machine that a loop carries beside them.
+Diagram twoBlocksThatStopInOneStep(bool besideALoop) {
+  Diagram d;
+  d.body("A", 1, diagonal(1, 1, 1), {0, 0, 0}).joint("SlideA", kGround, "A", {0, 0, 0}, {prismatic("P1", kX)});
+  const auto fromTheSameGround = [&](const std::string& joint, const std::string& body,
+                                     const std::vector<Primitive>& list) {
+    d.block(joint, "Joint", primitives(list)).connect("Ground1", joint + ".B");
+    d.connect(joint + ".F", d.port(body, {0, 0, 0}));
+  };
+  d.body("B", 1, diagonal(1, 1, 1), {0, 0, 0});
+  fromTheSameGround("SlideB", "B", {prismatic("P1", kX)});
+  for (const auto& [slide, speed] : {std::pair{"SlideA", 0.3009}, std::pair{"SlideB", 0.3001}}) {
+    d.start(std::string(slide) + "Push", slide, "P1", 0, speed);
+    addStiction(d, slide, "P1", constantFriction(-1));
+  }
+  d.senseJoint("Rub", "SlideA", "P1", {"CoordPosition", "Velocity"})
+      .senseJoint("RubB", "SlideB", "P1", {"CoordPosition", "Velocity"});
+  if (besideALoop) {
+    d.body("Carried", 2, diagonal(1, 1, 1), {0, 0, 0});
+    fromTheSameGround("Rail", "Carried", {prismatic("P1", kX)});
+    fromTheSameGround("Carrier", "Carried", kFlat);
+    d.set("Rail", R"("CutJoint": true)").start("Shove", "Carrier", "P1", 0, 0.7);
+  }
+  return d;
+}
+
 // From rest the block breaks away, stays below five locking tolerances and slows again at 0.043 m/s: it locks there.
 const Texts kBreaksAwayAndSlows = {"4*sin(t)", "-2*sign(Rub.Velocity)", "Rub.Force-4*sin(t)", "3", "-3"};
 
@@ -296,6 +323,13 @@ const LockAtSpeed kLocksAtSpeed[] = {
      constantInputs("DFriction", -2)},
     {"ACutSliderThatBreaksAwayAndSlows", [] { return slider(true, kBreaksAwayAndSlows, 0); },
      [] { return slider(false, kBreaksAwayAndSlows, 0); }},
+    {"TwoLocksInOneFixedStepBesideALoop", [] { return twoBlocksThatStopInOneStep(true); },
+     [] { return twoBlocksThatStopInOneStep(false); },
+     [] {
+       Texts inputs = constantInputs("SlideAFriction", -1);
+       for (std::string& input : constantInputs("SlideBFriction", -1)) inputs.push_back(std::move(input));
+       return inputs;
+     }()},
 };
 
 constexpr double kFixedStep = 1e-3;

@@ -82,12 +82,31 @@ void forEachStictionElement(const Mechanism& mechanism, Visit visit) {
   }
 }
 
-/// Visits the primitives that have locked since the handler last decided, with their elements.
+/// Visits the primitives that have locked since the handler last decided, and are not set aside, with their elements.
 template <class Visit>
 void forEachNewLock(const PrimitiveElement& element, Visit visit) {
   for (Primitive& primitive : element.primitives.list) {
-    if (primitive.lockIsNew) visit(element, primitive);
+    if (primitive.lockIsNew && primitive.isLocked()) visit(element, primitive);
   }
+}
+
+/// Visits every new lock with the number of the lock that it is judged as: each primitive by itself, but a linked group
+/// as one, since it locks only as a whole. Gives the number of those.
+template <class Visit>
+int forEachJudgedLock(const Mechanism& mechanism, Visit visit) {
+  int count = 0;
+  forEachStictionElement(mechanism, [&](const PrimitiveElement& element) {
+    const bool linked = element.primitives.linkAxes;
+    bool found = false;
+    for (Primitive& primitive : element.primitives.list) {
+      if (!primitive.lockIsNew) continue;
+      visit(element, primitive, count);
+      found = true;
+      if (!linked) ++count;
+    }
+    if (linked && found) ++count;
+  });
+  return count;
 }
 
 /// Visits the new locks of tree joints, whose coordinates the locks take from the free ones.
@@ -174,10 +193,13 @@ bool locksTakeOnlyMotionThatStops(Mechanism& mechanism) {
   return stops;
 }
 
-/// Sorts the coordinates and chooses the rows for the current modes, then makes the motion consistent with them. When
-/// `refuseLocksThatTakeMotion` is set it stops short of the projection, and returns false, if the new locks would take
-/// motion that does not come to rest with them.
-bool applyModes(Mechanism& mechanism, bool refuseLocksThatTakeMotion) {
+/// Whether the new locks are put on trial before the motion is made consistent with them, or only tried.
+enum class LockTrial { None, First, Only };
+
+/// Sorts the coordinates and chooses the rows for the current modes, then makes the motion consistent with them. With
+/// a trial it stops short of the projection, and returns false, if the new locks would take motion that does not come
+/// to rest with them; a trial `Only` never goes on to the projection.
+bool applyModes(Mechanism& mechanism, LockTrial trial) {
   // See which rows and coordinates the modes leave.
   updateConstraintMotionArrays(mechanism);
   const bool haveRows = activateRowsInUse(mechanism) > 0;
@@ -191,7 +213,8 @@ bool applyModes(Mechanism& mechanism, bool refuseLocksThatTakeMotion) {
   // Choose among the rows, and bring the motion into line with them.
   reduceConstraintRows(mechanism, counts);
   countActiveRows(mechanism);
-  if (refuseLocksThatTakeMotion && !locksTakeOnlyMotionThatStops(mechanism)) return false;
+  if (trial != LockTrial::None && !locksTakeOnlyMotionThatStops(mechanism)) return false;
+  if (trial == LockTrial::Only) return true;
   mechanism.methods->projectVelocityMethod(mechanism, true);
   if (mechanism.data->mode == ANALYSIS_FORWARD_DYNAMICS) forwardDynamicsPass(mechanism);
   return true;
@@ -224,20 +247,83 @@ void restoreVelocities(const Mechanism& mechanism) {
   }
 }
 
-/// Whether the new locks can be held without taking motion from the rest of the machine. They cannot when their rows
-/// conflict with a driver or with the constraints, or leave no motion that the velocities fit: holding a slider at a
-/// dead point would stop the flywheel at once, which no finite friction can do. A machine at rest is left to the
-/// checks of the rows, so that a lock that holds against a driver from the start is reported.
-bool canTakeNewLocks(Mechanism& mechanism) {
-  if (!saveVelocities(mechanism)) return applyModes(mechanism, false);
+/// Applies the modes with a trial of the new locks. A lock that conflicts with a driver or with the constraints fails
+/// it too.
+bool passesTrial(Mechanism& mechanism, LockTrial trial) {
   try {
-    return applyModes(mechanism, true);
+    return applyModes(mechanism, trial);
   } catch (const OutOfMemory&) {
     throw;
   } catch (const EngineError&) {
     clearErrorMsg();
     return false;
   }
+}
+
+void refuseAllNewLocks(const Mechanism& mechanism) {
+  forEachJudgedLock(mechanism,
+                    [](const PrimitiveElement&, Primitive& primitive, int) { primitive.lockRefused = true; });
+}
+
+/// Tries each new lock with the others set aside, and marks those that fail. True when none does.
+bool judgeLocksOneByOne(Mechanism& mechanism, int count) {
+  bool allTaken = true;
+  for (int judged = 0; judged < count; ++judged) {
+    restoreVelocities(mechanism);
+    const auto others = [&](auto change) {
+      forEachJudgedLock(mechanism, [&](const PrimitiveElement& element, Primitive& primitive, int lock) {
+        if (lock != judged) change(element, primitive);
+      });
+    };
+    others(setLockAside);
+    const bool taken = passesTrial(mechanism, LockTrial::Only);
+    others(takeLockBack);
+    if (taken) continue;
+    allTaken = false;
+    forEachJudgedLock(mechanism, [&](const PrimitiveElement&, Primitive& primitive, int lock) {
+      if (lock == judged) primitive.lockRefused = true;
+    });
+  }
+  restoreVelocities(mechanism);
+  return allTaken;
+}
+
+/// Takes the new locks that can be held without taking motion from the rest of the machine, and marks the others
+/// refused. A lock cannot be held when its rows conflict with a driver or with the constraints, or leave no motion
+/// that the velocities fit: holding a slider at a dead point would stop the flywheel at once, which no finite friction
+/// can do. Each lock is judged by itself, so that one lock does not answer for another elsewhere in the machine. A
+/// machine at rest is left to the checks of the rows, so that a lock that holds against a driver from the start is
+/// reported. False when some lock is refused, and nothing is applied yet.
+bool takeNewLocks(Mechanism& mechanism) {
+  if (!saveVelocities(mechanism)) return applyModes(mechanism, LockTrial::None);
+  const int count = forEachJudgedLock(mechanism, [](const PrimitiveElement&, Primitive&, int) {});
+  if (count == 1 || judgeLocksOneByOne(mechanism, count)) {
+    if (passesTrial(mechanism, count == 1 ? LockTrial::First : LockTrial::None)) return true;
+    refuseAllNewLocks(mechanism);
+  }
+  return false;
+}
+
+/// Frees the refused locks, and makes the motion consistent with the locks that are taken. If those conflict together,
+/// none is taken.
+void refuseMarkedLocks(Mechanism& mechanism) {
+  bool someTaken = false;
+  forEachJudgedLock(mechanism, [&](const PrimitiveElement&, const Primitive& primitive, int) {
+    someTaken |= !primitive.lockRefused;
+  });
+  const auto release = [&] {
+    restoreVelocities(mechanism);
+    forEachStictionElement(mechanism, releaseNewLocks);
+  };
+  release();
+  if (!someTaken || !passesTrial(mechanism, LockTrial::None)) {
+    if (someTaken) {
+      refuseAllNewLocks(mechanism);
+      release();
+    }
+    applyModes(mechanism, LockTrial::None);
+  }
+  forEachStictionElement(mechanism, aimReleasedLocks);
 }
 
 }  // namespace
@@ -255,12 +341,9 @@ void eventHandler(Mechanism& mechanism) {
   // Without rows a lock holds its own coordinate alone. Otherwise a lock that would take the motion of the rest of the
   // machine is not taken: its primitive goes through zero speed, and its kinetic friction goes on.
   if (mechanism.kdata == nullptr || !haveNewLocks(mechanism)) {
-    applyModes(mechanism, false);
-  } else if (!canTakeNewLocks(mechanism)) {
-    restoreVelocities(mechanism);
-    forEachStictionElement(mechanism, releaseNewLocks);
-    applyModes(mechanism, false);
-    forEachStictionElement(mechanism, aimReleasedLocks);
+    applyModes(mechanism, LockTrial::None);
+  } else if (!takeNewLocks(mechanism)) {
+    refuseMarkedLocks(mechanism);
   }
   forEachStictionElement(mechanism, keepNewLocks);
 }
