@@ -77,8 +77,11 @@ struct KinematicData {
 
   bool illegalMechanismChecked = false;
 
-  /// The event handler's: the velocities of the tree joints before it tries new locks.
+  /// The event handler's: the velocities of the tree joints before it tries new locks, the positions while it moves
+  /// them along the motion, and room for the mobility of a lock (a few coordinate vectors and two square matrices).
   Buffer<double> velocitiesBeforeLocks;
+  Buffer<double> lockPositions;
+  Buffer<double> lockWork;
 
   // Trimming: the rows for which the residual ports have room.
   int trimPositionRows = 0;

@@ -285,6 +285,57 @@ Diagram slider(bool cut, const Texts& friction, double speed) {
   return d.set("SlideFriction", R"("LockingTolerance": 0.01)");
 }
 
+/// Two blocks on slides from the ground that stop within one fixed step, at 0.3009 and 0.3001 s, and a third in the
+/// same machine that a loop carries beside them.
+Diagram twoBlocksThatStopInOneStep(bool besideALoop) {
+  Diagram d;
+  d.body("A", 1, diagonal(1, 1, 1), {0, 0, 0}).joint("SlideA", kGround, "A", {0, 0, 0}, {prismatic("P1", kX)});
+  const auto fromTheSameGround = [&](const std::string& joint, const std::string& body,
+                                     const std::vector<Primitive>& list) {
+    d.block(joint, "Joint", primitives(list)).connect("Ground1", joint + ".B");
+    d.connect(joint + ".F", d.port(body, {0, 0, 0}));
+  };
+  d.body("B", 1, diagonal(1, 1, 1), {0, 0, 0});
+  fromTheSameGround("SlideB", "B", {prismatic("P1", kX)});
+  for (const auto& [slide, speed] : {std::pair{"SlideA", 0.3009}, std::pair{"SlideB", 0.3001}}) {
+    d.start(std::string(slide) + "Push", slide, "P1", 0, speed);
+    addStiction(d, slide, "P1", constantFriction(-1));
+  }
+  d.senseJoint("Rub", "SlideA", "P1", {"CoordPosition", "Velocity"})
+      .senseJoint("RubB", "SlideB", "P1", {"CoordPosition", "Velocity"});
+  if (besideALoop) {
+    d.body("Carried", 2, diagonal(1, 1, 1), {0, 0, 0});
+    fromTheSameGround("Rail", "Carried", {prismatic("P1", kX)});
+    fromTheSameGround("Carrier", "Carried", kFlat);
+    d.set("Rail", R"("CutJoint": true)").start("Shove", "Carrier", "P1", 0, 0.7);
+  }
+  return d;
+}
+
+/// A 1 kg bead launched inwards along a rod that turns at 3 rad/s about the vertical, 0.8 m from the axis; a planar
+/// joint from the ground closes a loop, cut at `cut` ("" draws the tree). The rod is motion-driven, or, where `spring`
+/// is empty, a flywheel that keeps its speed to a millionth, as generated code can take no motion signals.
+Diagram beadOnATurningRod(const std::string& cut, const std::string& spring) {
+  Diagram d;
+  d.environment(R"("Gravity": [0, 0, 0])")
+      .body("Rod", 1, diagonal(0.01, 0.1, spring.empty() ? 1e6 : 0.1), {0.5, 0, 0})
+      .joint("Hinge", kGround, "Rod", {0, 0, 0}, {revolute("R1", kZ)})
+      .body("Bead", 1, diagonal(0.001, 0.001, 0.001), {0.8, 0, 0})
+      .joint("Slide", "Rod", "Bead", {0.8, 0, 0}, {prismatic("P1", kX)})
+      .senseJoint("Rub", "Slide", "P1", {"CoordPosition", "Velocity", "Force"});
+  if (spring.empty()) {
+    d.start("Turn", "Hinge", "R1", 0, 3).start("Launch", "Slide", "P1", 0, -2.4);
+    addStiction(d, "Slide", "P1", constantFriction(0.6));
+  } else {
+    d.actuate("Spin", "Hinge", "R1", "motion", {"3*t", "3", "0"}).start("Launch", "Slide", "P1", 0, -1.2);
+    addStiction(d, "Slide", "P1", {spring, "-0.6*sign(Rub.Velocity)", "Rub.Force-(" + spring + ")", "4", "-4"});
+  }
+  if (!cut.empty()) d.joint("Plane", kGround, "Bead", {0.8, 0, 0}, kFlat).set(cut, R"("CutJoint": true)");
+  return d.set("SlideFriction", R"("LockingTolerance": 1e-6)");
+}
+
+const std::string kSpringToTheAxis = "-6*(0.8+Rub.CoordPosition)";
+
 // From rest the block breaks away, stays below five locking tolerances and slows again at 0.043 m/s: it locks there.
 const Texts kBreaksAwayAndSlows = {"4*sin(t)", "-2*sign(Rub.Velocity)", "Rub.Force-4*sin(t)", "3", "-3"};
 
@@ -296,6 +347,17 @@ const LockAtSpeed kLocksAtSpeed[] = {
      constantInputs("DFriction", -2)},
     {"ACutSliderThatBreaksAwayAndSlows", [] { return slider(true, kBreaksAwayAndSlows, 0); },
      [] { return slider(false, kBreaksAwayAndSlows, 0); }},
+    {"ABeadOnATurningRodCutAtItsSlide", [] { return beadOnATurningRod("Slide", kSpringToTheAxis); },
+     [] { return beadOnATurningRod("", kSpringToTheAxis); }},
+    {"ABeadOnASpinningRodCutAtItsSlideAtAFixedStepsEnd", [] { return beadOnATurningRod("Slide", ""); },
+     [] { return beadOnATurningRod("", ""); }, constantInputs("SlideFriction", 0.6)},
+    {"TwoLocksInOneFixedStepBesideALoop", [] { return twoBlocksThatStopInOneStep(true); },
+     [] { return twoBlocksThatStopInOneStep(false); },
+     [] {
+       Texts inputs = constantInputs("SlideAFriction", -1);
+       for (std::string& input : constantInputs("SlideBFriction", -1)) inputs.push_back(std::move(input));
+       return inputs;
+     }()},
 };
 
 constexpr double kFixedStep = 1e-3;

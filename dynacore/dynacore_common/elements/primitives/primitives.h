@@ -45,6 +45,7 @@ struct Primitive {
   double stoppedVelocity = 0;
   double stoppedAcceleration = 0;
   bool lockEndsSlide = false;
+  bool lockRefused = false;  ///< the handler's decision on a new lock
 
   bool isSpherical() const { return kind == PRIMITIVE_SPHERICAL; }
   /// Whether its motion is prescribed, as a weld's always is.

@@ -118,6 +118,7 @@ void unlockAxes(const PrimitiveElement& element) {
   forEachStiction(element, [](Primitive& primitive) {
     primitive.mode = Unlocked;
     primitive.lockIsNew = false;
+    primitive.lockRefused = false;
     primitive.lockEndsSlide = false;
   });
 }
@@ -139,22 +140,34 @@ void setupInitialModes(const PrimitiveElement& element) {
 bool hasNewLocks(const PrimitiveElement& element) { return element.primitives.any(&Primitive::lockIsNew); }
 
 void keepNewLocks(const PrimitiveElement& element) {
-  forEachStiction(element, [](Primitive& primitive) { primitive.lockIsNew = false; });
+  forEachStiction(element, [](Primitive& primitive) {
+    primitive.lockIsNew = false;
+    primitive.lockRefused = false;
+  });
 }
 
 void releaseNewLocks(const PrimitiveElement& element) {
   forEachStiction(element, [&](Primitive& primitive) {
-    if (!primitive.lockIsNew) return;
-    element.velocities[primitive.velocity] = primitive.stoppedVelocity;
-    element.accelerations[primitive.velocity] = primitive.stoppedAcceleration;
-    primitive.mode = passingMode(element, primitive);
+    if (primitive.lockIsNew && primitive.lockRefused) setLockAside(element, primitive);
   });
 }
 
 void aimReleasedLocks(const PrimitiveElement& element) {
   forEachStiction(element, [&](Primitive& primitive) {
-    if (std::exchange(primitive.lockIsNew, false)) primitive.mode = passingMode(element, primitive);
+    if (primitive.lockIsNew && primitive.lockRefused) primitive.mode = passingMode(element, primitive);
   });
+}
+
+void setLockAside(const PrimitiveElement& element, Primitive& primitive) {
+  element.velocities[primitive.velocity] = primitive.stoppedVelocity;
+  element.accelerations[primitive.velocity] = primitive.stoppedAcceleration;
+  primitive.mode = passingMode(element, primitive);
+}
+
+void takeLockBack(const PrimitiveElement& element, Primitive& primitive) {
+  primitive.mode = Locked;
+  element.velocities[primitive.velocity] = 0;
+  element.accelerations[primitive.velocity] = 0;
 }
 
 bool advanceIndependentModes(const PrimitiveElement& element, InputCursor& in) {

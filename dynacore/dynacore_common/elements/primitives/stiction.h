@@ -28,15 +28,21 @@ bool advanceLinkedModes(const PrimitiveElement& element, InputCursor& in);
 /// Whether a primitive has locked since the event handler last decided.
 bool hasNewLocks(const PrimitiveElement& element);
 
-/// Takes the new locks.
+/// Takes the new locks that were not refused.
 void keepNewLocks(const PrimitiveElement& element);
 
-/// Frees the new locks again, with the velocity and acceleration that they stopped.
+/// Frees the refused new locks again, with the velocity and acceleration that they stopped.
 void releaseNewLocks(const PrimitiveElement& element);
 
 /// Once the handler has made the motion consistent without them, lets the freed primitives slide the way they move, or
 /// break away the way they accelerate.
 void aimReleasedLocks(const PrimitiveElement& element);
+
+/// Frees a new lock for a while, as `releaseNewLocks` does, so that another can be judged without it.
+void setLockAside(const PrimitiveElement& element, Primitive& primitive);
+
+/// Locks it again.
+void takeLockBack(const PrimitiveElement& element, Primitive& primitive);
 
 /// Writes the signals that change sign at a transition: two for each primitive's velocity, and two for each record.
 void writeZeroCrossings(const PrimitiveElement& element, InputCursor& in, OutputCursor& out);

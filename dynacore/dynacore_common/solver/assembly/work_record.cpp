@@ -27,6 +27,8 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations}) rotations->resize(joints);
   for (auto* vector : {&work.qrTau, &work.massTau, &work.qrWork}) vector->resize(larger);
   for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
+  work.lockPositions.resize(coordinates);
+  work.lockWork.resize(coordinates * (2 * coordinates + 4));
   work.massRowsHeld.resize(rows);
   work.rowConstraints.resize(rows);
   for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.rowLoads}) matrix->resize(larger * rows);

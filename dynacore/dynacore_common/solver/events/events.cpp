@@ -1,14 +1,15 @@
 #include "dynacore/dynacore_common/solver/events/events.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "dynacore/dynacore_common/elements/primitives/stiction.h"
-#include "dynacore/dynacore_common/numerics/factorizations.h"
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
 #include "dynacore/dynacore_common/solver/assembly/motion_arrays.h"
 #include "dynacore/dynacore_common/solver/assembly/row_selection.h"
+#include "dynacore/dynacore_common/solver/events/lock_mobility.h"
 #include "dynacore/dynacore_common/solver/tree/coordinates.h"
 
 namespace dynacore {
@@ -82,102 +83,37 @@ void forEachStictionElement(const Mechanism& mechanism, Visit visit) {
   }
 }
 
-/// Visits the primitives that have locked since the handler last decided, with their elements.
-template <class Visit>
-void forEachNewLock(const PrimitiveElement& element, Visit visit) {
-  for (Primitive& primitive : element.primitives.list) {
-    if (primitive.lockIsNew) visit(element, primitive);
+/// A primitive that has locked since the handler last decided, with the tree joint or the cut joint that it is in.
+struct NewLock {
+  Joint* joint = nullptr;
+  Constraint* constraint = nullptr;
+  Primitive* primitive = nullptr;
+
+  PrimitiveElement element() const {
+    return joint != nullptr ? PrimitiveElement(*joint) : PrimitiveElement(*constraint);
   }
-}
+};
 
-/// Visits the new locks of tree joints, whose coordinates the locks take from the free ones.
+/// Visits the new locks, those of tree joints first.
 template <class Visit>
-void forEachNewTreeLock(const Mechanism& mechanism, Visit visit) {
-  for (const Joint& joint : movingJoints(mechanism)) {
-    if (joint.methods->eventInputs) forEachNewLock(PrimitiveElement(joint), visit);
-  }
-}
-
-/// Whether the new locks take only motion that comes to rest with them.
-///
-/// A lock takes from the machine the motion w that the active rows, its own among them, leave no room for: the locked
-/// coordinates' speeds, and the least change of the free velocities that they call for. Only the locks' part of the row
-/// errors is solved for, so that w is in proportion to the speeds stopped, however small, and what the rows missed
-/// before is left out. Where the machine's forces bring a sliding joint to rest, they bring w to rest with it: the
-/// joint's speed over its acceleration, v/a, is the time since (or until) it stood, and |w|²/(w·a) over the machine's
-/// accelerations a is that time for w. Both are times, and agree whatever speed a step ended at. At a dead point the
-/// joint's speed passes zero because the pose turns it while the rest of the machine moves on, and its time is a small
-/// part of w's, or of the other sign: that lock is not taken. A lock that ends a break-away is taken by rule: it takes
-/// back the motion gathered since the lock it broke from.
-///
-/// The change is solved on the Jacobian's own pivoted QR, since the normal matrix squares a dead point's nearly
-/// dependent rows into rounding and so keeps a motion that the rows allow for an instant only. Writes nothing that the
-/// projection does not write again.
-bool locksTakeOnlyMotionThatStops(Mechanism& mechanism) {
-  const MechanismMethodTable& methods = *mechanism.methods;
-  KinematicData& work = *mechanism.kdata;
-  methods.velocitySweepMethod(mechanism);
-  methods.setVelocityConstraintMethod(mechanism);
-  const int rows = work.numActiveRows;
-  const int free = numberFreeVelocities(mechanism);
-  if (rows == 0 || free == 0) return true;
-
-  // The locks' part of the errors: a locked row's whole error, and what zeroing the locked tree coordinates adds to
-  // the other rows' errors.
-  double* errors = work.rowMultipliers.data();
-  double* before = work.trialResidual.data();
-  methods.velocityErrorMethod(mechanism, errors, Rows::Active);
-  forEachNewTreeLock(mechanism, [](const PrimitiveElement& element, const Primitive& primitive) {
-    element.velocities[primitive.velocity] = primitive.stoppedVelocity;
-  });
-  methods.velocityErrorMethod(mechanism, before, Rows::Active);
-  forEachNewTreeLock(mechanism, [](const PrimitiveElement& element, const Primitive& primitive) {
-    element.velocities[primitive.velocity] = 0;
-  });
-  methods.velocitySweepMethod(mechanism);
-  int row = 0;
-  forEachRow(mechanism, Rows::Active, [&](const Constraint&, const ConstraintRow& constraintRow) {
-    if (constraintRow.code != RowCode::Driven || !constraintRow.locked) errors[row] -= before[row];
-    ++row;
-  });
-
-  double* jacobian = work.normalMatrix.data();
-  double* taken = work.coordinateCorrection.data();
-  methods.transposeJacobianMethod(mechanism, jacobian);
-  work.normalMatrixFactored = false;
-  qrFactorFree(free, rows, jacobian, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
-  qrSolveWithRank(rows, free, errors, taken, jacobian, work.qrTau.data(), work.pivots.data());
-
-  // w·w and w·a, over the free coordinates and the locked ones.
-  double squared = 0;
-  double rate = 0;
-  for (const Joint& joint : movingJoints(mechanism)) {
-    for (const int i : joint.pointer->freeVelocities) {
-      squared += *taken * *taken;
-      rate += *taken++ * joint.data->accelerations[i];
+void forEachNewLock(const Mechanism& mechanism, Visit visit) {
+  for (Joint& joint : movingJoints(mechanism)) {
+    if (!joint.methods->eventInputs) continue;
+    for (Primitive& primitive : PrimitiveElement(joint).primitives.list) {
+      if (primitive.lockIsNew) visit(NewLock{.joint = &joint, .primitive = &primitive});
     }
   }
-  forEachNewTreeLock(mechanism, [&](const PrimitiveElement&, const Primitive& primitive) {
-    squared += primitive.stoppedVelocity * primitive.stoppedVelocity;
-    rate += primitive.stoppedVelocity * primitive.stoppedAcceleration;
-  });
-
-  // Each slide's time v/a must be at least half of w's time, with the same sign: v a (w·a) >= a² |w|² / 2.
-  bool stops = true;
-  forEachStictionElement(mechanism, [&](const PrimitiveElement& element) {
-    forEachNewLock(element, [&](const PrimitiveElement&, const Primitive& primitive) {
-      const double v = primitive.stoppedVelocity;
-      const double a = primitive.stoppedAcceleration;
-      if (primitive.lockEndsSlide && v * a * rate < 0.5 * a * a * squared) stops = false;
-    });
-  });
-  return stops;
+  for (Constraint& constraint : constraints(mechanism)) {
+    if (!constraint.methods->eventInputs) continue;
+    for (Primitive& primitive : PrimitiveElement(constraint).primitives.list) {
+      if (primitive.lockIsNew) visit(NewLock{.constraint = &constraint, .primitive = &primitive});
+    }
+  }
 }
 
-/// Sorts the coordinates and chooses the rows for the current modes, then makes the motion consistent with them. When
-/// `refuseLocksThatTakeMotion` is set it stops short of the projection, and returns false, if the new locks would take
-/// motion that does not come to rest with them.
-bool applyModes(Mechanism& mechanism, bool refuseLocksThatTakeMotion) {
+/// Sorts the coordinates and chooses the rows for the current modes, then, if `project`, makes the motion consistent
+/// with them.
+void applyModes(Mechanism& mechanism, bool project = true) {
   // See which rows and coordinates the modes leave.
   updateConstraintMotionArrays(mechanism);
   const bool haveRows = activateRowsInUse(mechanism) > 0;
@@ -185,16 +121,118 @@ bool applyModes(Mechanism& mechanism, bool refuseLocksThatTakeMotion) {
   if (!haveRows || counts.free == 0) {
     if (haveRows) dropAllRows(mechanism);
     countActiveRows(mechanism);
-    return true;
+    return;
   }
 
   // Choose among the rows, and bring the motion into line with them.
   reduceConstraintRows(mechanism, counts);
   countActiveRows(mechanism);
-  if (refuseLocksThatTakeMotion && !locksTakeOnlyMotionThatStops(mechanism)) return false;
+  if (!project) return;
   mechanism.methods->projectVelocityMethod(mechanism, true);
   if (mechanism.data->mode == ANALYSIS_FORWARD_DYNAMICS) forwardDynamicsPass(mechanism);
-  return true;
+}
+
+/// `applyModes`, false where the rows conflict with a driver or with the constraints.
+bool tryModes(Mechanism& mechanism, bool project) {
+  try {
+    applyModes(mechanism, project);
+    return true;
+  } catch (const OutOfMemory&) {
+    throw;
+  } catch (const EngineError&) {
+    clearErrorMsg();
+    return false;
+  }
+}
+
+/// Which of a cut joint's rows its new lock adds: the one that holds while the lock does, and not while it is set
+/// aside; -1 if there is not exactly one.
+int rowOfCutLock(Mechanism& mechanism, const NewLock& lock) {
+  Constraint& constraint = *lock.constraint;
+  const auto heldRows = [&] {
+    mechanism.methods->setVelocityConstraintMethod(mechanism);
+    unsigned held = 0;
+    for (int r = 0; r < constraint.equation->rowCount; ++r) {
+      const ConstraintRow& row = constraint.equation->rows[r];
+      if (row.code == RowCode::Driven && row.locked) held |= 1U << r;
+    }
+    return held;
+  };
+  const unsigned withLock = heldRows();
+  setLockAside(lock.element(), *lock.primitive);
+  constraint.methods->updateDrivingInfo(constraint);
+  const unsigned without = heldRows();
+  takeLockBack(lock.element(), *lock.primitive);
+  constraint.methods->updateDrivingInfo(constraint);
+  mechanism.methods->setVelocityConstraintMethod(mechanism);
+  const unsigned added = withLock & ~without;
+  return std::popcount(added) == 1 ? std::countr_zero(added) : -1;
+}
+
+/// The place of a constraint's row among the active rows, or -1.
+int placeAmongActiveRows(const Mechanism& mechanism, const Constraint& constraint, int index) {
+  int place = 0;
+  int found = -1;
+  forEachRow(mechanism, Rows::Active, [&](const Constraint& owner, const ConstraintRow& row) {
+    if (&owner == &constraint && &row == &constraint.equation->rows[index]) found = place;
+    ++place;
+  });
+  return found;
+}
+
+/// Whether a lock takes only motion that comes to rest with its joint.
+///
+/// Holding the joint at speed v takes from the machine the kinetic energy ½ v²/μ, μ the mobility of the lock's row in
+/// the machine that the other rows close (see `lockMobility`). Where the machine's forces stop the joint, μ keeps its
+/// value and that energy vanishes with v. Where the joint's speed passes zero because the pose turns it while the rest
+/// of the machine moves on, as at a dead point, μ fades as v² does and the energy stays: no finite friction can take
+/// it. The two show in ρ = (v/a)(dμ/dt)/μ, the joint's time to rest against the time in which its hold changes: near 0
+/// for the first, 2 for the second. A lock is refused where |ρ| is 1 or more. Both times belong to the joint's own
+/// coordinate and to the machine's kinetic energy, whatever joint is cut, whatever the units, and with driven
+/// coordinates and constraints moving on; dμ/dt is taken along the motion at the lock's pose, over the joint's own
+/// time to rest, which the steps bound.
+bool takesOnlyMotionThatStops(Mechanism& mechanism, LockRow row, const Primitive& primitive) {
+  const double v = primitive.stoppedVelocity;
+  const double a = primitive.stoppedAcceleration;
+  if (v == 0 || a == 0) return true;
+  const double rest = std::abs(v / a);
+  const double here = lockMobility(mechanism, row, 0);
+  if (!(here > 0)) return true;
+  const double rate = (lockMobility(mechanism, row, rest) - lockMobility(mechanism, row, -rest)) / (2 * rest);
+  return !(std::abs(v / a * rate / here) >= 1);
+}
+
+/// Whether the new lock, the only one that the modes hold, can be held: its rows must not conflict with a driver or
+/// with the constraints, and a lock that ends a slide must take only motion that comes to rest with it. A lock that
+/// ends a break-away is taken by rule: it takes back the motion gathered since the lock that it broke from.
+bool canHold(Mechanism& mechanism, const NewLock& lock) {
+  if (!tryModes(mechanism, false)) return false;
+  if (!lock.primitive->lockEndsSlide) return true;
+
+  // A lock of a cut joint adds a row to those of the machine. One that adds no rank holds what the loops already hold,
+  // to rounding, while its joint slides: the pose, not the forces, stops it.
+  if (lock.constraint != nullptr) {
+    const int index = rowOfCutLock(mechanism, lock);
+    if (index < 0) return true;
+    const int place = placeAmongActiveRows(mechanism, *lock.constraint, index);
+    return place >= 0 && takesOnlyMotionThatStops(mechanism, {.activeRow = place}, *lock.primitive);
+  }
+
+  // A lock of a tree joint takes one of its coordinates, which the machine without the lock has among its free ones.
+  const PrimitiveElement element = lock.element();
+  setLockAside(element, *lock.primitive);
+  bool holds = true;
+  if (tryModes(mechanism, false)) {
+    numberFreeVelocities(mechanism);
+    const IndexList& free = lock.joint->pointer->freeVelocities;
+    const auto* at = std::ranges::find(free, lock.primitive->velocity);
+    if (at != free.end()) {
+      const LockRow row{.freeCoordinate = lock.joint->algebra->firstFreeVelocity + static_cast<int>(at - free.begin())};
+      holds = takesOnlyMotionThatStops(mechanism, row, *lock.primitive);
+    }
+  }
+  takeLockBack(element, *lock.primitive);
+  return holds;
 }
 
 bool haveNewLocks(const Mechanism& mechanism) {
@@ -224,20 +262,65 @@ void restoreVelocities(const Mechanism& mechanism) {
   }
 }
 
-/// Whether the new locks can be held without taking motion from the rest of the machine. They cannot when their rows
-/// conflict with a driver or with the constraints, or leave no motion that the velocities fit: holding a slider at a
-/// dead point would stop the flywheel at once, which no finite friction can do. A machine at rest is left to the
-/// checks of the rows, so that a lock that holds against a driver from the start is reported.
-bool canTakeNewLocks(Mechanism& mechanism) {
-  if (!saveVelocities(mechanism)) return applyModes(mechanism, false);
-  try {
-    return applyModes(mechanism, true);
-  } catch (const OutOfMemory&) {
-    throw;
-  } catch (const EngineError&) {
-    clearErrorMsg();
-    return false;
+void refuseAllNewLocks(const Mechanism& mechanism) {
+  forEachNewLock(mechanism, [](const NewLock& lock) { lock.primitive->lockRefused = true; });
+}
+
+/// Takes the new locks that can be held without taking motion from the rest of the machine, and marks the others
+/// refused. Holding a slider at a dead point would stop the flywheel at once, which no finite friction can do. Each
+/// lock is judged by itself, with the others that come at the same step set aside, so that one lock does not answer
+/// for another elsewhere in the machine; a linked group, which locks only as a whole, is refused if one of its locks
+/// is. A machine at rest is left to the checks of the rows, so that a lock that holds against a driver from the start
+/// is reported. False when some lock is refused, and nothing is applied yet.
+bool takeNewLocks(Mechanism& mechanism) {
+  if (!saveVelocities(mechanism)) {
+    applyModes(mechanism);
+    return true;
   }
+  bool allTaken = true;
+  forEachNewLock(mechanism, [&](const NewLock& judged) {
+    restoreVelocities(mechanism);
+    const auto others = [&](auto change) {
+      forEachNewLock(mechanism, [&](const NewLock& other) {
+        if (other.primitive != judged.primitive) change(other.element(), *other.primitive);
+      });
+    };
+    others(setLockAside);
+    const bool holds = canHold(mechanism, judged);
+    others(takeLockBack);
+    if (!holds) {
+      judged.primitive->lockRefused = true;
+      allTaken = false;
+    }
+  });
+  forEachStictionElement(mechanism, [](const PrimitiveElement& element) {
+    if (!element.primitives.linkAxes || !element.primitives.any(&Primitive::lockRefused)) return;
+    for (Primitive& primitive : element.primitives.list) primitive.lockRefused = primitive.lockIsNew;
+  });
+  restoreVelocities(mechanism);
+  if (allTaken && tryModes(mechanism, true)) return true;
+  if (allTaken) refuseAllNewLocks(mechanism);
+  return false;
+}
+
+/// Frees the refused locks, and makes the motion consistent with the locks that are taken. If those conflict together,
+/// none is taken.
+void refuseMarkedLocks(Mechanism& mechanism) {
+  bool someTaken = false;
+  forEachNewLock(mechanism, [&](const NewLock& lock) { someTaken |= !lock.primitive->lockRefused; });
+  const auto release = [&] {
+    restoreVelocities(mechanism);
+    forEachStictionElement(mechanism, releaseNewLocks);
+  };
+  release();
+  if (!someTaken || !tryModes(mechanism, true)) {
+    if (someTaken) {
+      refuseAllNewLocks(mechanism);
+      release();
+    }
+    applyModes(mechanism);
+  }
+  forEachStictionElement(mechanism, aimReleasedLocks);
 }
 
 }  // namespace
@@ -255,12 +338,9 @@ void eventHandler(Mechanism& mechanism) {
   // Without rows a lock holds its own coordinate alone. Otherwise a lock that would take the motion of the rest of the
   // machine is not taken: its primitive goes through zero speed, and its kinetic friction goes on.
   if (mechanism.kdata == nullptr || !haveNewLocks(mechanism)) {
-    applyModes(mechanism, false);
-  } else if (!canTakeNewLocks(mechanism)) {
-    restoreVelocities(mechanism);
-    forEachStictionElement(mechanism, releaseNewLocks);
-    applyModes(mechanism, false);
-    forEachStictionElement(mechanism, aimReleasedLocks);
+    applyModes(mechanism);
+  } else if (!takeNewLocks(mechanism)) {
+    refuseMarkedLocks(mechanism);
   }
   forEachStictionElement(mechanism, keepNewLocks);
 }
