@@ -298,6 +298,61 @@ TEST(Assembly, ARockerHeldMoreThanAWholeTurnAwayStandsAsAWholeTurnLessPutsIt) {
   }
 }
 
+/// A slider-crank whose slide along x stands `kOffset` above the crank's pivot "A", drawn with the crank at 0.5 rad.
+constexpr double kOffset = 0.05;
+Linkage offsetSliderCrank(const std::string& cut) {
+  const Vec pin{kCrank * std::cos(0.5), kCrank * std::sin(0.5), 0};
+  const Vec slider{pin[0] + std::sqrt(kRod * kRod - (kOffset - pin[1]) * (kOffset - pin[1])), kOffset, 0};
+  Linkage linkage({{"A", {0, 0, 0}}, {"B", pin}, {"C", slider}, {"D", slider, prismatic("P1", kX)}}, cut);
+  linkage.set("Link2", R"("Inertia": [[0.001, 0, 0], [0, 0.001, 0], [0, 0, 0.001]])");
+  return linkage;
+}
+
+// At the end of its stroke, where crank and rod lie in line, the piston can only stand still: any speed of its own
+// asks for a motion of the crank's pin along the crank. Started turning there, the crank is fine.
+TEST(Assembly, SaysThatTheLoopsCannotTakeAStartingVelocity) {
+  const double pinAngle = 0.5;
+  const Vec drawnPin{kCrank * std::cos(pinAngle), kCrank * std::sin(pinAngle), 0};
+  const double drawn = drawnPin[0] + std::sqrt(kRod * kRod - std::pow(kOffset - drawnPin[1], 2));
+  const double end = std::sqrt(std::pow(kCrank + kRod, 2) - kOffset * kOffset);
+  struct Case {
+    const char* name;
+    const char* joint;
+    const char* primitive;
+    double position, velocity;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"piston moving at the end of its stroke", "D", "P1", drawn - end, 0.7, true},  // "D" carries the ground
+      {"piston at rest there", "D", "P1", drawn - end, 0, false},
+      {"crank turning there", "A", "R1", std::atan2(kOffset, end) - pinAngle, 2, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool driven : {false, true}) {
+      for (const std::string cut : {"A", "B", "C", "D"}) {
+        SCOPED_TRACE(std::string(c.name) + " cut " + cut + (driven ? " driven" : " started"));
+        Linkage d = offsetSliderCrank(cut);
+        d.solver(R"("stop": 0)");
+        if (driven) {
+          d.actuate("Motor", c.joint, c.primitive, "motion",
+                    {json(c.position) + " + " + json(c.velocity) + " * t", json(c.velocity), "0"});
+        } else {
+          d.start("Start", c.joint, c.primitive, c.position, c.velocity);
+        }
+        if (c.refused) {
+          EXPECT_THAT(runFailure(d), AllOf(HasSubstr("The starting velocity that initial conditions or motion inputs "
+                                                     "give this joint"),
+                                           HasSubstr("m/" + std::string(c.joint))));
+          continue;
+        }
+        const Table table = simulate(d);
+        EXPECT_NEAR(table.last("At2.CoordPosition[0]"), end, 1e-9);
+        EXPECT_NEAR(table.last("At2.Velocity[0]"), 0, 1e-9);
+      }
+    }
+  }
+}
+
 TEST(Redundancy, ASecondDriverOnOneFreedomIsRefused) {
   for (const std::string second : {"D", "C"}) {
     Linkage d = fourBar();

@@ -10,6 +10,7 @@
 #include "dynacore/dynacore_common/solver/assembly/drawn_branch.h"
 #include "dynacore/dynacore_common/solver/assembly/perturbation.h"
 #include "dynacore/dynacore_common/solver/assembly/redundancy.h"
+#include "dynacore/dynacore_common/solver/assembly/start_velocities.h"
 #include "dynacore/dynacore_common/solver/projection/trial_positions.h"
 
 #define CONSTRAINT_VIOLATED                                                                                       \
@@ -204,6 +205,7 @@ void assembleInitially(Mechanism& mechanism) {
     if (mechanism.kdata->haveRedundantRows) testRowCountStability(mechanism, counts);
   });
   settleVelocities(mechanism);
+  checkStartingVelocities(mechanism);
 
   // Let them go.
   toggleIcEquations(mechanism, false);
