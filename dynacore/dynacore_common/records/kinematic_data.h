@@ -74,6 +74,8 @@ struct KinematicData {
   Buffer<Matrix3> firstAttemptRotations;
   Buffer<Matrix3> pathRotations;
   Buffer<double> heldConstraintValues;  ///< of the coordinates that cut joints and drivers hold; each has a row
+  Buffer<int> firstAttemptRows;         ///< the active rows of the first attempt, constraint by constraint
+  bool pathChoosesRows = false;         ///< rather than keep those in use
 
   bool illegalMechanismChecked = false;
 

@@ -188,14 +188,95 @@ TEST(Assembly, AFarInitialConditionKeepsTheDrawnBranchWhicheverJointIsCut) {
   }
 }
 
-// Moved along its slide past the reach of the branch on which it is drawn, the piston could only stand on the other.
+/// Three cranks of 0.5 m, "H1" to "H3" on ground hinges 1 m apart, drawn 50 degrees below the horizontal, carry one
+/// coupler on the pins "P1" to "P3". "P3" is cut, and `cut` too, or for the second loop the joint that the program
+/// chooses. "S1" to "S3" follow the cranks' angles.
+Diagram crankedParallelogram(const std::string& cut) {
+  const double angle = -50 * std::numbers::pi / 180;
+  const Vec arm{0.5 * std::cos(angle), 0.5 * std::sin(angle), 0};
+  Diagram d;
+  d.body("Coupler", 2, diagonal(0.1, 0.1, 0.4), {1 + arm[0], arm[1], 0});
+  for (const std::string k : {"1", "2", "3"}) {
+    const Vec hinge{std::stod(k) - 1, 0, 0};
+    d.body("Crank" + k, 1, diagonal(0.02, 0.02, 0.02), plus(hinge, times(0.5, arm)))
+        .joint("H" + k, kGround, "Crank" + k, hinge, {revolute("R1", kZ)})
+        .joint("P" + k, "Crank" + k, "Coupler", plus(hinge, arm), {revolute("R1", kZ)})
+        .senseJoint("S" + k, "H" + k, "R1", {"Angle"});
+  }
+  d.set("P3", R"("CutJoint": true)").settings(R"("WarnOnRedundantConstraints": false)");
+  if (!cut.empty()) d.set(cut, R"("CutJoint": true)");
+  return d;
+}
+
+// An over-constrained loop has more rows than rank, and which of them are independent changes as it moves: those
+// chosen where the assembly starts cannot carry a held cut joint to its value. The Bennett linkage's cut is the
+// crank's hinge unless another is marked; a start a quarter turn below the drawn cranks hangs them straight down.
+TEST(Assembly, AnOverConstrainedLoopTakesAnInitialConditionOnItsCutJoint) {
+  const double alpha = 30 * std::numbers::pi / 180, beta = 75 * std::numbers::pi / 180,
+               crank = 40 * std::numbers::pi / 180;
+  const auto turned = [](double a, double b) { return std::remainder(a - b, 2 * std::numbers::pi); };
+  for (const double turn : {100.0, 150.0, 200.0}) {
+    for (const bool driven : {false, true}) {
+      for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+        for (const std::string cut : {"", "A", "B", "C", "D"}) {
+          SCOPED_TRACE("Bennett " + json(turn) + (driven ? " driven " : " started ") + solver + " cut " + cut);
+          Linkage d = bennett(alpha, beta, crank);
+          d.set("C", R"("CutJoint": false)");
+          if (!cut.empty()) d.set(cut, R"("CutJoint": true)");
+          hold(d, "A", "R1", turn * std::numbers::pi / 180, driven);
+          d.solver(R"("stop": 0)").environment(R"("ConstraintSolverType": ")" + solver + '"');
+          const Table table = simulate(d);
+          const double a = turn * std::numbers::pi / 180;
+          const double b = turned(bennettAngle(alpha, beta, crank + a), bennettAngle(alpha, beta, crank));
+          EXPECT_NEAR(turned(table.last("HingeA.Angle"), a), 0, 1e-9);
+          EXPECT_NEAR(turned(table.last("HingeB.Angle"), b), 0, 1e-9);
+          EXPECT_NEAR(turned(table.last("HingeC.Angle"), -a), 0, 1e-9);
+          EXPECT_NEAR(turned(table.last("HingeD.Angle"), -b), 0, 1e-9);
+        }
+      }
+    }
+  }
+  for (const double turn : {-0.7, -0.71, std::numbers::pi / -4.5}) {
+    for (const bool driven : {false, true}) {
+      for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
+        for (const std::string cut : {"", "H1", "H2", "P1", "P2"}) {
+          SCOPED_TRACE("cranks " + json(turn) + (driven ? " driven " : " started ") + dimensions + " cut " + cut);
+          Diagram d = crankedParallelogram(cut);
+          hold(d, "H1", "R1", turn, driven);
+          d.solver(R"("stop": 0)").environment(R"("Dimensionality": ")" + dimensions + '"');
+          const Table table = simulate(d);
+          for (const std::string k : {"1", "2", "3"}) EXPECT_NEAR(table.last("S" + k + ".Angle"), turn, 1e-9) << k;
+        }
+      }
+    }
+  }
+}
+
+// Moved along its slide past the reach of the branch on which it is drawn, the piston could only stand on the other;
+// moved past the reach of either branch, or the rocker past its range, the loop cannot close at all. Either way the
+// joint that is moved is to blame, not the one at which the loop is cut.
 TEST(Assembly, SaysThatTheDrawnBranchCannotTakeAFarInitialCondition) {
-  for (const bool driven : {false, true}) {
-    for (const std::string cut : {"A", "B", "C", "D"}) {
-      Linkage d = drawnSliderCrank(cut);
-      hold(d, "D", "P1", kStroke + 0.3, driven);  // "D" carries the ground
-      EXPECT_THAT(runFailure(d), AllOf(HasSubstr("cannot be reached from the drawn configuration"), HasSubstr("m/D")))
-          << cut << (driven ? " driven" : " started");
+  struct Case {
+    const char* name;
+    Linkage (*linkage)(const std::string& cut);
+    const char* primitive;  ///< of "D"
+    double position;
+  };
+  // "D" carries the ground, so that the slide's coordinate grows as the piston comes closer to the crank.
+  const Case cases[] = {
+      {"slide onto the other branch", drawnSliderCrank, "P1", kStroke + 0.3},
+      {"slide 5 cm past the reach", drawnSliderCrank, "P1", kStroke - kCrank - kRod - 0.05},
+      {"slide 1 mm past the reach", drawnSliderCrank, "P1", kStroke - kCrank - kRod - 0.001},
+      {"rocker past its range", fourBar, "R1", 2.5},
+  };
+  for (const Case& c : cases) {
+    for (const bool driven : {false, true}) {
+      for (const std::string cut : {"A", "B", "C", "D"}) {
+        Linkage d = c.linkage(cut);
+        hold(d, "D", c.primitive, c.position, driven);
+        EXPECT_THAT(runFailure(d), AllOf(HasSubstr("cannot be reached from the drawn configuration"), HasSubstr("m/D")))
+            << c.name << " cut " << cut << (driven ? " driven" : " started");
+      }
     }
   }
 }
@@ -217,10 +298,59 @@ TEST(Assembly, ARockerHeldMoreThanAWholeTurnAwayStandsAsAWholeTurnLessPutsIt) {
   }
 }
 
-TEST(Assembly, NamesTheJointThatCannotClose) {
-  Linkage d = fourBar();
-  d.start("Start", "D", "R1", 2.5, 0);
-  EXPECT_THAT(runFailure(d), AllOf(HasSubstr("A constraint has been violated."), HasSubstr("m/C")));
+/// A slider-crank whose slide along x stands `kOffset` above the crank's pivot "A", drawn with the crank at 0.5 rad.
+constexpr double kOffset = 0.05;
+Linkage offsetSliderCrank(const std::string& cut) {
+  const Vec pin{kCrank * std::cos(0.5), kCrank * std::sin(0.5), 0};
+  const Vec slider{pin[0] + std::sqrt(kRod * kRod - (kOffset - pin[1]) * (kOffset - pin[1])), kOffset, 0};
+  Linkage linkage({{"A", {0, 0, 0}}, {"B", pin}, {"C", slider}, {"D", slider, prismatic("P1", kX)}}, cut);
+  linkage.set("Link2", R"("Inertia": [[0.001, 0, 0], [0, 0.001, 0], [0, 0, 0.001]])");
+  return linkage;
+}
+
+// At the end of its stroke, where crank and rod lie in line, the piston can only stand still: any speed of its own
+// asks for a motion of the crank's pin along the crank. Started turning there, the crank is fine.
+TEST(Assembly, SaysThatTheLoopsCannotTakeAStartingVelocity) {
+  const double pinAngle = 0.5;
+  const Vec drawnPin{kCrank * std::cos(pinAngle), kCrank * std::sin(pinAngle), 0};
+  const double drawn = drawnPin[0] + std::sqrt(kRod * kRod - std::pow(kOffset - drawnPin[1], 2));
+  const double end = std::sqrt(std::pow(kCrank + kRod, 2) - kOffset * kOffset);
+  struct Case {
+    const char* name;
+    const char* joint;
+    const char* primitive;
+    double position, velocity;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"piston moving at the end of its stroke", "D", "P1", drawn - end, 0.7, true},  // "D" carries the ground
+      {"piston at rest there", "D", "P1", drawn - end, 0, false},
+      {"crank turning there", "A", "R1", std::atan2(kOffset, end) - pinAngle, 2, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool driven : {false, true}) {
+      for (const std::string cut : {"A", "B", "C", "D"}) {
+        SCOPED_TRACE(std::string(c.name) + " cut " + cut + (driven ? " driven" : " started"));
+        Linkage d = offsetSliderCrank(cut);
+        d.solver(R"("stop": 0)");
+        if (driven) {
+          d.actuate("Motor", c.joint, c.primitive, "motion",
+                    {json(c.position) + " + " + json(c.velocity) + " * t", json(c.velocity), "0"});
+        } else {
+          d.start("Start", c.joint, c.primitive, c.position, c.velocity);
+        }
+        if (c.refused) {
+          EXPECT_THAT(runFailure(d), AllOf(HasSubstr("The starting velocity that initial conditions or motion inputs "
+                                                     "give this joint"),
+                                           HasSubstr("m/" + std::string(c.joint))));
+          continue;
+        }
+        const Table table = simulate(d);
+        EXPECT_NEAR(table.last("At2.CoordPosition[0]"), end, 1e-9);
+        EXPECT_NEAR(table.last("At2.Velocity[0]"), 0, 1e-9);
+      }
+    }
+  }
 }
 
 TEST(Redundancy, ASecondDriverOnOneFreedomIsRefused) {

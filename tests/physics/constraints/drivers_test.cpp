@@ -91,7 +91,7 @@ TEST(Drivers, ThatAskForTheImpossibleAreNamed) {
       {driven(tied("AngleDriver", {0, 0, 0}), "[-1.5707963267948966, 0, 0]"),
        "The two axes in this angle driver are aligned"},
       {driven(tied("DistanceDriver", {1, 2, 0}), "[-2.1, 0, 0]"), "Distance between two CS origins cannot be negative"},
-      {driven(tied("DistanceDriver", {1, 2, 0}), "[5, 0, 0]"), "A constraint has been violated"},
+      {driven(tied("DistanceDriver", {1, 2, 0}), "[5, 0, 0]"), "cannot be reached from the drawn configuration"},
       {driven(tied("AngleDriver", {0, 0, 0}), "[0, 0, 0]")
            .edge("Stay", "DistanceDriver", kGround, "Rod", {1, 2, 0}, {1, 0, 0}),
        "Motion is overdetermined by redundant driver(s)"}};

@@ -1,13 +1,16 @@
 #include "dynacore/dynacore_common/solver/assembly/assembly.h"
 
 #include <numerion/hq.h>
+#include <string_view>
 
+#include "common/records/engine_exports.h"
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
 #include "dynacore/dynacore_common/solver/assembly/continuation.h"
 #include "dynacore/dynacore_common/solver/assembly/drawn_branch.h"
 #include "dynacore/dynacore_common/solver/assembly/perturbation.h"
 #include "dynacore/dynacore_common/solver/assembly/redundancy.h"
+#include "dynacore/dynacore_common/solver/assembly/start_velocities.h"
 #include "dynacore/dynacore_common/solver/projection/trial_positions.h"
 
 #define CONSTRAINT_VIOLATED                                                                                       \
@@ -27,6 +30,20 @@ EngineError violation(const Constraint& constraint, const KinematicData& work) {
                      "active constraints in the initial configuration, but machine initialization indicates that "
                      "perturbing the initial configuration changes these to %i active constraints.",
                      {constraint.blockName}, {work.initialActiveRows, work.perturbedActiveRows});
+}
+
+/// Whether the error that stands is the assembly check's, as `violation` gives it.
+bool violationStands() {
+  constexpr std::string_view kViolated = CONSTRAINT_VIOLATED;
+  return std::string_view(getErrorMsg()->text).starts_with(kViolated);
+}
+
+/// Where the loops would not close with the held values and no path of closed configurations reaches them from the
+/// drawn one either, the joint that they turn is to blame, not the one that the loops open at. An error that the held
+/// values themselves raise stands.
+[[noreturn]] void blameTheHeldJoint(Mechanism& mechanism, DrawnBranch reach) {
+  if (reach == DrawnBranch::Unreachable && violationStands()) throw unreachableStart(mechanism);
+  throw;  // the one being handled
 }
 
 void toggleIcEquations(Mechanism& mechanism, bool on) {
@@ -63,11 +80,20 @@ void assembleFromStartOnDrawnBranch(Mechanism& mechanism, DofCounts counts) {
     assembleFromStart(mechanism, counts);
   } catch (const EngineError&) {
     // Taken to far initial conditions at once, the loops may fail to close where turning the joints to them does not.
-    if (!assembleOnDrawnBranch(mechanism)) throw;
+    const DrawnBranch reach = assembleOnDrawnBranch(mechanism);
+    if (reach != DrawnBranch::Closed) blameTheHeldJoint(mechanism, reach);
     clearErrorMsg();
     return;
   }
   keepDrawnBranch(mechanism);
+}
+
+/// Held far from where it is drawn, an over-constrained loop may close where the rows chosen at the start have nearly
+/// lost their rank: they close it only roughly, and the rows in use look independent there, so that a held coordinate
+/// would seem redundant. The rows are then chosen anew, and close it exactly.
+void closeOnRowsThatKeepTheirRank(Mechanism& mechanism) {
+  if (!renewCollapsedRows(mechanism)) return;
+  if (!assembleByContinuation(mechanism, Precision::Machine)) mechanism.methods->assemblyCheckMethod(mechanism);
 }
 
 /// Chooses the rows at the configuration that the machine starts from, and returns whether its drivers passed the rank
@@ -103,10 +129,11 @@ void assembleWithDoubtfulDrivers(Mechanism& mechanism, DofCounts counts) {
     closeOnRowsChosenHere();
   } catch (const EngineError&) {
     // A cut joint held a quarter turn from where it is drawn has a row that is flat there, and so seems redundant.
-    if (!assembleOnDrawnBranch(mechanism)) {
+    const DrawnBranch reach = assembleOnDrawnBranch(mechanism);
+    if (reach != DrawnBranch::Closed) {
       restoreJointPositions(mechanism, mechanism.kdata->startPositions);
       methods.redundantMethod(mechanism, counts, {});
-      throw;
+      blameTheHeldJoint(mechanism, reach);
     }
     clearErrorMsg();
     closeOnRowsChosenHere();
@@ -174,9 +201,11 @@ void assembleInitially(Mechanism& mechanism) {
       assembleWithDoubtfulDrivers(mechanism, counts);
       keepDrawnBranch(mechanism);
     }
+    closeOnRowsThatKeepTheirRank(mechanism);
     if (mechanism.kdata->haveRedundantRows) testRowCountStability(mechanism, counts);
   });
   settleVelocities(mechanism);
+  checkStartingVelocities(mechanism);
 
   // Let them go.
   toggleIcEquations(mechanism, false);

@@ -9,6 +9,8 @@
 #include "dynacore/dynacore_common/elements/primitives/primitives.h"
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
+#include "dynacore/dynacore_common/solver/assembly/redundancy.h"
+#include "dynacore/dynacore_common/solver/assembly/row_selection.h"
 #include "dynacore/dynacore_common/solver/projection/trial_positions.h"
 
 namespace dynacore {
@@ -158,6 +160,53 @@ class HeldCoordinates {
   bool wrapped_ = false;
 };
 
+/// The rows that the first attempt closed the loops on, and whether a constraint has changed its rows since they were
+/// chosen: a path chooses its own as it goes, and where the first attempt's configuration is kept these are kept with
+/// it.
+class FirstAttemptRows {
+ public:
+  explicit FirstAttemptRows(Mechanism& mechanism)
+      : mechanism_(mechanism), haveRedundantRows_(mechanism.kdata->haveRedundantRows) {
+    auto next = mechanism.kdata->firstAttemptRows.begin();
+    for (const Constraint& constraint : constraints(mechanism)) {
+      const auto& active = constraint.equation->activeRows;
+      *next++ = static_cast<int>(constraint.equation->rowsChanged);
+      *next++ = static_cast<int>(active.size());
+      next = std::copy(active.begin(), active.end(), next);
+    }
+  }
+
+  void restore() const {
+    auto next = mechanism_.kdata->firstAttemptRows.cbegin();
+    for (const Constraint& constraint : constraints(mechanism_)) {
+      auto& active = constraint.equation->activeRows;
+      constraint.equation->rowsChanged = *next++ != 0;
+      active.clear();
+      for (int count = *next++; count > 0; --count) active.push_back(*next++);
+    }
+    mechanism_.kdata->haveRedundantRows = haveRedundantRows_;
+    countActiveRows(mechanism_);
+  }
+
+ private:
+  Mechanism& mechanism_;
+  bool haveRedundantRows_;
+};
+
+/// Chooses the independent rows where the joints are: a path leaves the configuration in which the rows in use were
+/// chosen, and in an over-constrained loop those that it needs turn as it moves. False if the configuration has no
+/// valid coordinates; that error is forgotten.
+bool chooseRowsAt(Mechanism& mechanism, const Buffer<double>& positions) {
+  try {
+    restoreJointPositions(mechanism, positions);
+    mechanism.methods->redundantMethod(mechanism, {}, {.noDriverError = true});
+    return true;
+  } catch (const EngineError&) {
+    clearErrorMsg();
+    return false;
+  }
+}
+
 void saveRotations(const Mechanism& mechanism, Buffer<Matrix3>& saved) {
   auto next = saved.begin();
   for (const Joint& joint : movingJoints(mechanism)) *next++ = joint.data->rotation;
@@ -221,6 +270,7 @@ bool followPath(Mechanism& mechanism, double longestStep, Place place) {
     std::swap(work.pathPositions, work.pathGuess);
     saveRotations(mechanism, work.pathRotations);
     if (target == 1) return true;
+    if (work.pathChoosesRows) renewCollapsedRows(mechanism);
     step = std::min(longestStep, (target - reached) * (turn > 0 ? std::min(2.0, kLargestTurn / (2 * turn)) : 2.0));
     reached = target;
   }
@@ -237,6 +287,12 @@ Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule
   KinematicData& work = *mechanism.kdata;
   std::copy(work.startPositions.begin(), work.startPositions.end(), work.pathGuess.begin());
   held.set(0, schedule, work.pathGuess);
+  if (work.pathChoosesRows) {
+    // The rows are chosen on closed loops: where the drawing is not quite closed, on those that the rows in use close.
+    const bool drawnCloses = solveFrom(mechanism, work.pathGuess);
+    if (drawnCloses) saveJointPositions(mechanism, work.pathPositions);
+    if (!chooseRowsAt(mechanism, drawnCloses ? work.pathPositions : work.pathGuess)) return Reach::NotDrawnClosed;
+  }
   if (!solveFrom(mechanism, work.pathGuess, &work.pathRotations) ||
       largestTurn(mechanism, work.pathRotations) > kLargestTurn) {
     return Reach::NotDrawnClosed;
@@ -281,6 +337,21 @@ Reach followDrawnBranch(Mechanism& mechanism, HeldCoordinates& held) {
   return solveFrom(mechanism, work.pathGuess) ? Reach::Reached : Reach::Unreachable;
 }
 
+/// Follows the drawn branch on the rows in use, and where that fails, once more on rows chosen as the path goes, which
+/// `rowsChosen` then says. The rows in use were chosen where the first attempt started, off the closed loops: in an
+/// over-constrained loop there may be more of them than the closed loop has rank, and those that it needs turn as it
+/// moves, so that a held cut joint of a Bennett linkage, or of parallel cranks, is otherwise not reached.
+Reach followDrawnBranch(Mechanism& mechanism, HeldCoordinates& held, bool& rowsChosen) {
+  const Reach reach = followDrawnBranch(mechanism, held);
+  rowsChosen = reach != Reach::Reached;
+  if (!rowsChosen) return reach;
+  KinematicData& work = *mechanism.kdata;
+  work.pathChoosesRows = true;
+  const Reach again = followDrawnBranch(mechanism, held);
+  work.pathChoosesRows = false;
+  return again == Reach::NotDrawnClosed ? reach : again;
+}
+
 /// Whether every constraint holds within the assembly tolerances. It leaves the error record as it stands.
 bool constraintsHold(Mechanism& mechanism) {
   for (Constraint& constraint : constraints(mechanism)) {
@@ -300,12 +371,15 @@ void keepDrawnBranch(Mechanism& mechanism) {
   Buffer<double>& first = work.firstAttemptPositions;
   saveJointPositions(mechanism, first);
   saveRotations(mechanism, work.firstAttemptRotations);
+  const FirstAttemptRows rows(mechanism);
+  bool rowsChosen = false;
   const auto keepFirstAttempt = [&] {
     held.set(1, Schedule::Together, first);
     restoreJointPositions(mechanism, first);
+    if (rowsChosen) rows.restore();
   };
 
-  switch (followDrawnBranch(mechanism, held)) {
+  switch (followDrawnBranch(mechanism, held, rowsChosen)) {
     case Reach::NotDrawnClosed: return keepFirstAttempt();
     case Reach::Unreachable: keepFirstAttempt(); throw unreachable(moved);
     case Reach::Reached: break;
@@ -325,14 +399,20 @@ void keepDrawnBranch(Mechanism& mechanism) {
   mechanism.methods->assemblyCheckMethod(mechanism);
 }
 
-bool assembleOnDrawnBranch(Mechanism& mechanism) {
-  if (mechanism.nconstraints == 0) return false;
+DrawnBranch assembleOnDrawnBranch(Mechanism& mechanism) {
+  if (mechanism.nconstraints == 0) return DrawnBranch::Open;
   HeldCoordinates held(mechanism, mechanism.kdata->startPositions);
-  if (held.firstMoved() == nullptr) return false;
+  if (held.firstMoved() == nullptr) return DrawnBranch::Open;
   const EngineErrorRecord failure = *getErrorMsg();
-  const bool closed = followDrawnBranch(mechanism, held) == Reach::Reached && constraintsHold(mechanism);
-  if (!closed) *getErrorMsg() = failure;
-  return closed;
+  bool rowsChosen = false;
+  const Reach reach = followDrawnBranch(mechanism, held, rowsChosen);
+  if (reach == Reach::Reached && constraintsHold(mechanism)) return DrawnBranch::Closed;
+  *getErrorMsg() = failure;
+  return reach == Reach::Unreachable ? DrawnBranch::Unreachable : DrawnBranch::Open;
+}
+
+EngineError unreachableStart(Mechanism& mechanism) {
+  return unreachable(HeldCoordinates(mechanism, mechanism.kdata->startPositions).firstMoved());
 }
 
 }  // namespace dynacore

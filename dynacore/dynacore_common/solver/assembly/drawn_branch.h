@@ -1,6 +1,7 @@
 // Keeping a machine that its initial conditions or motion drivers move far on the branch on which it is drawn.
 #pragma once
 
+#include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/method_tables.h"
 
 namespace dynacore {
@@ -12,9 +13,19 @@ namespace dynacore {
 /// otherwise. Fails, naming the joint, when no path reaches the held values, nor those values less whole turns.
 void keepDrawnBranch(Mechanism& mechanism);
 
-/// Where the first attempt failed, turns the joints from the drawn configuration to the held values in the same way,
-/// and returns whether that closes the loops; false, with the joints anywhere, if none is turned. It leaves the error
-/// record of the first attempt as it stands.
-bool assembleOnDrawnBranch(Mechanism& mechanism);
+/// What turning the joints from the drawn configuration to the held values comes to.
+enum class DrawnBranch {
+  Closed,       ///< the loops are closed there
+  Unreachable,  ///< the loops close as drawn, but no path of closed configurations takes the held values
+  Open,         ///< none is turned, the loops do not close as drawn, or not within the assembly tolerances
+};
+
+/// Where the first attempt failed, turns the joints from the drawn configuration to the held values in the same way.
+/// Unless the loops are closed, the joints are anywhere, and the error record of the first attempt stands.
+DrawnBranch assembleOnDrawnBranch(Mechanism& mechanism);
+
+/// The error that names the first joint that the initial conditions or the motion drivers move, where the drawn
+/// branch cannot take them.
+EngineError unreachableStart(Mechanism& mechanism);
 
 }  // namespace dynacore

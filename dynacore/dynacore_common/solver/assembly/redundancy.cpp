@@ -55,15 +55,16 @@ void reportRedundantConstraints(const Mechanism& mechanism) {
 }
 
 /// Chooses the independent rows anew, as many as before, when those chosen have nearly lost rank while the rows in use
-/// keep it: in an over-constrained loop whose independent rows turn as it moves.
-void reselectCollapsedRows(Mechanism& mechanism) {
+/// keep it: in an over-constrained loop whose independent rows turn as it moves. Returns whether it did.
+bool reselectCollapsedRows(Mechanism& mechanism) {
   const int baseRows = collapsedSelection(mechanism);
-  if (baseRows == 0) return;
+  if (baseRows == 0) return false;
   // Off the loop's path the rows in use gain rank, so the fresh choice keeps the number of rows.
   activateRowsInUse(mechanism);
   selectIndependentRows(mechanism, baseRows);
   addDriverRows(mechanism);
   countActiveRows(mechanism);
+  return true;
 }
 
 }  // namespace
@@ -96,5 +97,7 @@ void refreshRowSelection(Mechanism& mechanism) {
     reselectCollapsedRows(mechanism);
   }
 }
+
+bool renewCollapsedRows(Mechanism& mechanism) { return reselectCollapsedRows(mechanism); }
 
 }  // namespace dynacore

@@ -13,4 +13,8 @@ void redundant(Mechanism& mechanism, DofCounts counts, RedundancyOptions options
 /// those chosen have nearly lost rank. To be called after the sweeps of an output step, never within a solve.
 void refreshRowSelection(Mechanism& mechanism);
 
+/// Chooses the active rows anew, as many as before, if those chosen have nearly lost rank while the rows in use keep
+/// it, and returns whether it did: for a path of closed configurations, after each of its steps.
+bool renewCollapsedRows(Mechanism& mechanism);
+
 }  // namespace dynacore

@@ -46,12 +46,18 @@ void createKinematicData(Mechanism& mechanism) {
   if (coordinates == 0) throw setErrorMsg(kNoDofsMessage);
 
   int constraintRows = 0;
-  for (const Constraint& constraint : constraints(mechanism)) constraintRows += constraint.equation->rowCount;
+  int constraintCount = 0;
+  for (const Constraint& constraint : constraints(mechanism)) {
+    constraintRows += constraint.equation->rowCount;
+    ++constraintCount;
+  }
 
   allocatingFor(nullptr, [&] {
     KinematicData& work = createRecord(mechanism.kdata);
     work.numQuaternionRows = countQuaternions(mechanism);
     sizeBuffers(work, joints, coordinates, constraintRows + work.numQuaternionRows);
+    // Each constraint's flag and count, then its rows.
+    work.firstAttemptRows.resize(constraintRows + 2 * static_cast<std::size_t>(constraintCount));
   });
 }
 
