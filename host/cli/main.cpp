@@ -14,6 +14,7 @@
 #include "common/text/printable.h"
 #include "host/cli/commands.h"
 #include "host/cli/output.h"
+#include "host/cli/stops.h"
 #include "host/codegen/code_pass.h"
 #include "host/diagram/error.h"
 
@@ -158,6 +159,7 @@ int run(int argc, char** argv) {
 }  // namespace host
 
 int main(int argc, char** argv) {
+  host::catchStopRequests();
   // A reader that goes away, or a file that reaches its size limit, is a failed write like any other, so that the
   // outputs' temporary files are removed and existing files stay as they were.
   std::signal(SIGPIPE, SIG_IGN);

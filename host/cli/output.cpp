@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/cli/stops.h"
 #include "host/diagram/error.h"
 #include "host/diagram/matrix_text.h"
 
@@ -122,9 +123,13 @@ void Output::close() {
 
 void Output::fail() {
   if (!failure_) {
-    failure_ = path_.value_or("standard output") + ": cannot be written: " + std::strerror(errno);
+    // An output whose reader keeps it waiting once the run is to stop is given up; the others stay good.
+    const bool givenUp = errno == EINTR && waitsGivenUp();
+    failure_ = path_.value_or("standard output") +
+               (givenUp ? ": not written: the run was stopped while it waited for its reader"
+                        : ": cannot be written: " + std::string(std::strerror(errno)));
     file_.discard();
-    someOutputFailed = true;
+    someOutputFailed = someOutputFailed || !givenUp;
   }
   throw Error(*failure_);
 }

@@ -90,6 +90,10 @@ std::string hqFollowLinks(const std::string& path);
 /// file, such as a terminal or a device, is written in place. A failure gives false and leaves the reason in errno.
 class HqFileWriter {
  public:
+  /// Removes every temporary file that a writer holds, as a program that must end at once does. Safe in a signal
+  /// handler; the writers are left as they were.
+  static void removeTemporaries();
+
   HqFileWriter() = default;
   HqFileWriter(const HqFileWriter&) = delete;
   HqFileWriter& operator=(const HqFileWriter&) = delete;

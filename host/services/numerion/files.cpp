@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +40,53 @@ std::string temporaryName(const std::filesystem::path& target) {
   return "." + name + ".XXXXXX";
 }
 
+/// The temporary files that writers hold, for a program that must end at once. A program writes a few files at a time;
+/// one beyond the places here is left out and, like a file of a program that is killed, left behind.
+std::array<std::atomic<const char*>, 64> heldTemporaries{};
+
+void hold(const std::string& temporary) {
+  for (auto& place : heldTemporaries) {
+    const char* empty = nullptr;
+    if (place.compare_exchange_strong(empty, temporary.c_str())) {
+      return;
+    }
+  }
+}
+
+void release(const std::string& temporary) {
+  for (auto& place : heldTemporaries) {
+    const char* held = temporary.c_str();
+    if (place.compare_exchange_strong(held, nullptr)) {
+      return;
+    }
+  }
+}
+
+/// Keeps the signals that end a program at once from coming between a temporary file's making and its being held.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_{};
+};
+
 }  // namespace
+
+void HqFileWriter::removeTemporaries() {
+  for (auto& place : heldTemporaries) {
+    if (const char* temporary = place.load()) {
+      unlink(temporary);
+    }
+  }
+}
 
 std::string hqFollowLinks(const std::string& path) {
   // As many as the system follows before it gives up.
@@ -84,12 +133,14 @@ bool HqFileWriter::open(const std::string& path) {
     return false;
   }
   std::string temporary = (target.parent_path() / temporaryName(target)).string();
+  const SignalsHeld held;
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) {
     return false;
   }
   target_ = target.string();
-  temporary_ = temporary;
+  temporary_ = std::move(temporary);
+  hold(temporary_);
   // The mode that opening the target for writing would have given or kept.
   std::FILE* file =
       fchmod(descriptor, exists ? status.st_mode & 07777 : modeOfNewFile()) == 0 ? fdopen(descriptor, "w") : nullptr;
@@ -129,6 +180,7 @@ bool HqFileWriter::commit() {
     written = std::rename(temporary_.c_str(), target_.c_str()) == 0;
     reason = errno;
     if (written) {
+      release(temporary_);
       temporary_.clear();
     }
   }
@@ -142,7 +194,9 @@ void HqFileWriter::discard() {
     std::fclose(file);
   }
   if (!temporary_.empty()) {
+    const SignalsHeld held;
     std::remove(temporary_.c_str());
+    release(temporary_);
     temporary_.clear();
   }
   target_.clear();
