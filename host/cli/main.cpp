@@ -132,6 +132,28 @@ void addCommand(CLI::App& program, const Command& command, Arguments& arguments)
   });
 }
 
+/// An argument that is no command or option is named, also where its being taken for neither leaves out one that is
+/// required.
+int exitNamingTheUnknown(CLI::App& program, const CLI::ParseError& error, std::ostream& usage) {
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    const auto commands = program.get_subcommands();
+    CLI::App& parser = commands.empty() ? program : *commands.front();
+    if (const std::vector<std::string> unknown = parser.remaining(); !unknown.empty()) {
+      if (commands.empty()) {
+        std::string names;
+        for (const Command& command : kCommands) {
+          names += std::string(names.empty() ? "" : ", ") + command.name;
+        }
+        return program.exit(CLI::ExtrasError("There is no command " + inQuotes(unknown.front()) + "; the commands are " + names,
+                                             CLI::ExitCodes::ExtrasError),
+                            std::cout, usage);
+      }
+      return parser.exit(CLI::ExtrasError(unknown), std::cout, usage);
+    }
+  }
+  return program.exit(error, std::cout, usage);
+}
+
 int run(int argc, char** argv) {
   CLI::App program("Torvane: multibody mechanics from block diagrams.", "torvane");
   program.require_subcommand(1);
@@ -144,7 +166,7 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     // What is wrong quotes the arguments, which may hold control characters.
     std::ostringstream usage;
-    const int status = program.exit(error, std::cout, usage);
+    const int status = exitNamingTheUnknown(program, error, usage);
     std::cerr << common::printableLines(usage.str());
     if (status != 0) {
       return kBadUsage;

@@ -83,6 +83,18 @@ bool shareAFile(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino && !S_ISCHR(one.st_mode);
 }
 
+/// Why a write failed, from errno. A file that exists is written whole into a new file beside it, which some folders
+/// do not take (/proc says that there is no such file).
+std::string reasonNotWritten(const std::optional<std::string>& path) {
+  const int reason = errno;
+  struct stat status{};
+  if (reason == ENOENT && path && ::stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+    return "no file can be made in " + (folder.empty() ? std::string(".") : folder.string()) + " to take its place";
+  }
+  return std::strerror(reason);
+}
+
 }  // namespace
 
 Output::~Output() {
@@ -127,7 +139,7 @@ void Output::fail() {
     const bool givenUp = errno == EINTR && waitsGivenUp();
     failure_ = path_.value_or("standard output") +
                (givenUp ? ": not written: the run was stopped while it waited for its reader"
-                        : ": cannot be written: " + std::string(std::strerror(errno)));
+                        : ": cannot be written: " + reasonNotWritten(path_));
     file_.discard();
     someOutputFailed = someOutputFailed || !givenUp;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/cli/output.h"
+#include "host/diagram/error.h"
 #include "host/diagram/model.h"
 
 namespace host {
@@ -23,7 +24,12 @@ class ViewerLog {
         if (line.starts_with(kFrame)) {
           frames_.push_back(line + '\n');
         } else {
-          file_->write(line + '\n');
+          // A failure here would reach the user as one of the plug-in's call to the viewer; the file's next write
+          // tells it instead.
+          try {
+            file_->write(line + '\n');
+          } catch (const Error&) {
+          }
         }
       });
     }

@@ -1,9 +1,12 @@
 #include "host/codegen/code_pass.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <numerion/hq.h>
 #include <numerion/interpreter.h>
 #include <wirebench/cg.h>
 
@@ -35,6 +38,10 @@ std::string createFolder(const std::string& folder) {
   std::filesystem::create_directories(folder, failure);
   if (failure) {
     throw Error("Cannot create the folder " + inQuotes(folder) + ": " + failure.message() + ".");
+  }
+  // Found here, a folder that takes no files is named as the user gave it, before any block is at work.
+  if (HqFileWriter probe; !probe.open(std::filesystem::path(folder) / kModelHeaderName)) {
+    throw Error("Cannot write into the folder " + inQuotes(folder) + ": " + std::strerror(errno) + ".");
   }
   return std::filesystem::path(folder) / "";
 }
