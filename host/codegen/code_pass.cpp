@@ -41,7 +41,10 @@ std::string createFolder(const std::string& folder) {
   }
   // Found here, a folder that takes no files is named as the user gave it, before any block is at work.
   if (HqFileWriter probe; !probe.open(std::filesystem::path(folder) / kModelHeaderName)) {
-    throw Error("Cannot write into the folder " + inQuotes(folder) + ": " + std::strerror(errno) + ".");
+    // The folder exists, so a file that cannot be made there is not missing: the folder takes none, as /proc does.
+    const int reason = errno;
+    throw Error("Cannot write into the folder " + inQuotes(folder) + ": " +
+                (reason == ENOENT ? "it takes no new files" : std::strerror(reason)) + ".");
   }
   return std::filesystem::path(folder) / "";
 }
