@@ -144,9 +144,10 @@ int exitNamingTheUnknown(CLI::App& program, const CLI::ParseError& error, std::o
         for (const Command& command : kCommands) {
           names += std::string(names.empty() ? "" : ", ") + command.name;
         }
-        return program.exit(CLI::ExtrasError("There is no command " + inQuotes(unknown.front()) + "; the commands are " + names,
-                                             CLI::ExitCodes::ExtrasError),
-                            std::cout, usage);
+        return program.exit(
+            CLI::ExtrasError("There is no command " + inQuotes(unknown.front()) + "; the commands are " + names,
+                             CLI::ExitCodes::ExtrasError),
+            std::cout, usage);
       }
       return parser.exit(CLI::ExtrasError(unknown), std::cout, usage);
     }

@@ -14,8 +14,8 @@ constexpr int kStopGraceSeconds = 3;
 void catchStopRequests();
 
 /// From here on a first request is only noted, for the command to end where it stands, as a failure does, so that what
-/// it has written is kept (see `stopRequested`). A write that waits on its reader goes on for a while: an output that is
-/// still waiting `kStopGraceSeconds` after the request is given up, and is not written. A second request of any kind
+/// it has written is kept (see `stopRequested`). A write that waits on its reader goes on for a while: an output that
+/// is still waiting `kStopGraceSeconds` after the request is given up, and is not written. A second request of any kind
 /// gives up every wait at once, and ends the program at once if it does not end by itself within a moment.
 void stopAtSteps();
 

@@ -168,9 +168,9 @@ std::string startOf(std::string_view text, std::size_t shown) {
 std::string quotedExpression(std::string_view text) {
   constexpr std::size_t kQuotedWhole = 120;
   constexpr std::size_t kStart = 60;
-  return text.size() <= kQuotedWhole
-             ? inQuotes(text)
-             : "the expression of " + std::to_string(text.size()) + " bytes that begins " + inQuotes(startOf(text, kStart));
+  return text.size() <= kQuotedWhole ? inQuotes(text)
+                                     : "the expression of " + std::to_string(text.size()) + " bytes that begins " +
+                                           inQuotes(startOf(text, kStart));
 }
 
 }  // namespace

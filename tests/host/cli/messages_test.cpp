@@ -18,15 +18,16 @@ TEST(Messages, SayWhatFailedAndWhyInTheUsersTerms) {
   const std::string model = folder.write("model.json", pendulum().text());
   const auto withSignal = [&](const std::string& file, const std::string& signal) {
     return folder.write(file, pendulum()
-                                           .solver(R"("method": "rk4", "step": 0.001, "output_step": 0.1)")
-                                           .actuate("Push", "Hinge", "R1", "force", {signal})
-                                           .text());
+                                  .solver(R"("method": "rk4", "step": 0.001, "output_step": 0.1)")
+                                  .actuate("Push", "Hinge", "R1", "force", {signal})
+                                  .text());
   };
   std::filesystem::create_directory(folder.path("locked"));
-  std::filesystem::permissions(folder.path("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(folder.path("locked"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   // /proc takes no new files from anyone, root too, who may write where permissions forbid it.
-  const std::vector<std::string> closedFolders = geteuid() == 0 ? std::vector<std::string>{"/proc/"}
-                                                                : std::vector<std::string>{"/proc/", folder.path("locked/")};
+  const std::vector<std::string> closedFolders =
+      geteuid() == 0 ? std::vector<std::string>{"/proc/"} : std::vector<std::string>{"/proc/", folder.path("locked/")};
 
   struct Case {
     std::string what;

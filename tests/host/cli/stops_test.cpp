@@ -113,8 +113,7 @@ Stopped stop(const Texts& arguments, const std::function<bool(pid_t)>& ready, co
     waitpid(child, &status, 0);
   }
   close(ends[0]);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), readFile(errFile), Clock::now() - sent,
-          read};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), readFile(errFile), Clock::now() - sent, read};
 }
 
 /// The program waits in the kernel for the event, such as "pipe_write" for a reader to make room.
