@@ -1,8 +1,6 @@
 #include "host/simulation/simulation.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
