@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "tests/support/diagram.h"
 #include "tests/support/program.h"
@@ -116,9 +117,16 @@ Stopped stop(const Texts& arguments, const std::function<bool(pid_t)>& ready, co
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), readFile(errFile), Clock::now() - sent, read};
 }
 
-/// The program waits in the kernel for the event, such as "pipe_write" for a reader to make room.
+/// The program waits in the kernel for the event, such as "pipe_write" for a reader to make room. Where the kernel does
+/// not name what a program waits for, a run, which otherwise only computes, that sleeps twice in a row waits.
 std::function<bool(pid_t)> waitsIn(const std::string& event) {
-  return [event](pid_t child) { return procFile(child, "wchan").ends_with(event); };
+  return [event, slept = false](pid_t child) mutable {
+    const std::string waitsFor = procFile(child, "wchan");
+    if (!waitsFor.empty() && waitsFor != "0") return waitsFor.ends_with(event);
+    const std::string stat = procFile(child, "stat");
+    const bool sleeps = stat.find(") S ") != std::string::npos;
+    return std::exchange(slept, sleeps) && sleeps;
+  };
 }
 
 /// A hidden temporary file is being written in the folder.
