@@ -139,7 +139,7 @@ int exitNamingTheUnknown(CLI::App& program, const CLI::ParseError& error, std::o
     const auto commands = program.get_subcommands();
     CLI::App& parser = commands.empty() ? program : *commands.front();
     if (const std::vector<std::string> unknown = parser.remaining(); !unknown.empty()) {
-      if (commands.empty()) {
+      if (commands.empty() && !unknown.front().starts_with('-')) {
         std::string names;
         for (const Command& command : kCommands) {
           names += std::string(names.empty() ? "" : ", ") + command.name;

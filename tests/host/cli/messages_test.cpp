@@ -39,6 +39,7 @@ TEST(Messages, SayWhatFailedAndWhyInTheUsersTerms) {
   std::vector<Case> cases = {
       {"an unknown command", {"foo", model}, 2, R"(There is no command "foo")", {}},
       {"an unknown option where the model is left out", {"simulate", "-m.json"}, 2, "-m.json", {"MODEL is required"}},
+      {"an unknown option where the command is left out", {"--bogus"}, 2, "--bogus", {"subcommand", "no command"}},
       {"an output beside which no file can be made",
        {"simulate", model, "--out", "/proc/version"},
        1,
