@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <numerion/hq.h>
 #include <numerion/interpreter.h>
+#include <numerion/ny.h>
 #include <wirebench/cg.h>
 
 #include "host/codegen/model_header.h"
@@ -58,6 +60,22 @@ void includePrelude(const std::string& path) {
   cgWriteFile(path, text.str());
 }
 
+/// A file of the folder that cannot be written, as on a full disk, is the folder's failure, not that of the block that
+/// was writing it; the domain joins the folder and a name with a separator of its own.
+Error asFailureOfTheFolder(const Error& error, const std::string& folder) {
+  std::vector<WBError> entries = error.entries();
+  const std::string written = "Cannot write " + folder;
+  for (WBError& entry : entries) {
+    if (entry.message.starts_with(written)) {
+      if (entry.message.compare(written.size(), 1, "/") == 0) {
+        entry.message.erase(written.size(), 1);
+      }
+      entry.blocks.clear();
+    }
+  }
+  return Error(std::move(entries));
+}
+
 /// The domain's own files include nothing, so they get the prelude here.
 void finishFiles(const InCall& call) {
   const std::string folder = call.text(0);
@@ -81,11 +99,26 @@ void generateCode(Model& model, const std::string& folder) {
   // The first kinematic block has the domain write the code of all machines.
   const std::string created = createFolder(folder);
   const InScopedFunction setup("mech_cg_setup", [&](const InCall& call) { call.setResult(nyCreateString(created)); });
-  const InScopedFunction finish("mech_cg_finish", finishFiles);
-  for (const auto& machine : engine.machines()) {
-    for (EngineBlock* block : machine->all()) {
-      block->call(&BlockCallbacks::blkCGW);
+  // A failure told to the domain would come back wrapped as that of its call; it is told once the domain is done.
+  std::optional<std::string> unfinished;
+  const InScopedFunction finish("mech_cg_finish", [&](const InCall& call) {
+    try {
+      finishFiles(call);
+    } catch (const NumerionError& failure) {
+      unfinished = failure.what();
     }
+  });
+  try {
+    for (const auto& machine : engine.machines()) {
+      for (EngineBlock* block : machine->all()) {
+        block->call(&BlockCallbacks::blkCGW);
+      }
+    }
+  } catch (const Error& error) {
+    throw asFailureOfTheFolder(error, created);
+  }
+  if (unfinished) {
+    throw Error(*unfinished);
   }
   cgWriteFile(created + kModelHeaderName, modelHeader(engine, signals));
 

@@ -29,53 +29,84 @@ TEST(Messages, SayWhatFailedAndWhyInTheUsersTerms) {
   const std::vector<std::string> closedFolders =
       geteuid() == 0 ? std::vector<std::string>{"/proc/"} : std::vector<std::string>{"/proc/", folder.path("locked/")};
 
+  const auto torvane = [](Texts arguments) {
+    arguments.insert(arguments.begin(), torvaneProgram());
+    return arguments;
+  };
   struct Case {
     std::string what;
-    Texts arguments;
+    Texts arguments;  ///< the whole command
     int status;
     std::string said;
     std::vector<std::string> notSaid;
   };
   std::vector<Case> cases = {
-      {"an unknown command", {"foo", model}, 2, R"(There is no command "foo")", {}},
-      {"an unknown option where the model is left out", {"simulate", "-m.json"}, 2, "-m.json", {"MODEL is required"}},
-      {"an unknown option where the command is left out", {"--bogus"}, 2, "--bogus", {"subcommand", "no command"}},
+      {"an unknown command", torvane({"foo", model}), 2, R"(There is no command "foo")", {}},
+      {"an unknown option where the model is left out",
+       torvane({"simulate", "-m.json"}),
+       2,
+       "-m.json",
+       {"MODEL is required"}},
+      {"an unknown option where the command is left out",
+       torvane({"--bogus"}),
+       2,
+       "--bogus",
+       {"subcommand", "no command"}},
       {"an output beside which no file can be made",
-       {"simulate", model, "--out", "/proc/version"},
+       torvane({"simulate", model, "--out", "/proc/version"}),
        1,
        "/proc/version: cannot be written: ",
        {"No such file"}},
       {"the viewer's record there",
-       {"simulate", model, "--viewer", "/proc/version"},
+       torvane({"simulate", model, "--viewer", "/proc/version"}),
        1,
        "/proc/version: cannot be written: ",
        {"No such file", "mech_vzdraw", "function"}},
       {"a long expression that cannot be read",
-       {"simulate", withSignal("nested.json", std::string(100'000, '(') + "t")},
+       torvane({"simulate", withSignal("nested.json", std::string(100'000, '(') + "t")}),
        1,
        R"("Signal": the expression of 100001 bytes that begins "((((()",
        {std::string(100, '(')}},
       {"a long name that the reason quotes",
-       {"simulate", withSignal("name.json", std::string(100'000, 'x'))},
+       torvane({"simulate", withSignal("name.json", std::string(100'000, 'x'))}),
        1,
        R"(that begins "xxxxx)",
        {std::string(300, 'x')}},
       {"a time that the steps reach with rounding",
-       {"simulate", withSignal("late.json", "t < 0.0145 ? 0 : sqrt(-1)")},
+       torvane({"simulate", withSignal("late.json", "t < 0.0145 ? 0 : sqrt(-1)")}),
        1,
        "at t = 0.015.",
        {"0.0150000"}},
   };
   for (const std::string& closed : closedFolders) {
     cases.push_back({"code into " + closed,
-                     {"codegen", model, "--out", closed},
+                     torvane({"codegen", model, "--out", closed}),
                      1,
                      "Cannot write into the folder \"" + closed + "\":",
                      {"//", "m/Ground", "No such file"}});
   }
+  // A file that cannot be written once the folder has been found good: past a limit on a file's size, or one that may
+  // not be replaced.
+  const std::string small = folder.path("small");
+  cases.push_back({"code past a limit on a file's size",
+                   {"sh", "-c", R"(ulimit -f 8; exec "$0" "$@")", torvaneProgram(), "codegen", model, "--out", small},
+                   1,
+                   "Cannot write " + small + "/rt_",
+                   {"//", "m/Ground", "function"}});
+  if (geteuid() != 0) {
+    const std::string fixed = folder.path("fixed");
+    std::filesystem::create_directory(fixed);
+    folder.write("fixed/rt_mechanism_map.c", "");
+    std::filesystem::permissions(fixed + "/rt_mechanism_map.c", std::filesystem::perms::owner_read);
+    cases.push_back({"code over a file that may not be replaced",
+                     torvane({"codegen", model, "--out", fixed}),
+                     1,
+                     "Cannot write " + fixed + "/rt_mechanism_map.c: Permission denied.",
+                     {"//", "m/Ground"}});
+  }
   for (const auto& [what, arguments, status, said, notSaid] : cases) {
     SCOPED_TRACE(what);
-    const Outcome outcome = runTorvane(arguments);
+    const Outcome outcome = runProgram(arguments);
     EXPECT_EQ(outcome.status, status) << outcome.err;
     EXPECT_THAT(outcome.err, HasSubstr(said));
     for (const std::string& unwanted : notSaid) EXPECT_THAT(outcome.err, Not(HasSubstr(unwanted)));
