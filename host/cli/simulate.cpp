@@ -10,9 +10,10 @@
 namespace host {
 
 void simulateCommand(const Arguments& arguments) {
-  // A request to stop ends the run at the next output time, so that the rows and the viewer's record end at one step.
-  stopAtSteps();
   const auto model = Model::load(arguments.input);
+  // From the compile on, a request to stop ends the run at the next output time, so that the rows and the viewer's
+  // record end at one step. Until then there is nothing to keep, and it ends the program at once.
+  stopAtSteps();
   ViewerLog viewer(*model, arguments.viewer, "VisDuringSimulation");
   Simulation run(*model);
   viewer.keep();
