@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gmock/gmock.h>
-#include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,34 +63,9 @@ struct Stopped {
 /// pipe if asked to.
 Stopped stop(const Texts& arguments, const std::function<bool(pid_t)>& ready, const std::vector<int>& signals,
              const std::string& errFile, bool readAfter = false) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-  posix_spawn_file_actions_t redirections;
-  posix_spawn_file_actions_init(&redirections);
-  posix_spawn_file_actions_adddup2(&redirections, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&redirections, ends[1], 3);
-  posix_spawn_file_actions_addopen(&redirections, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  // The signals as a terminal would deliver them, also where the tests run with some of them ignored.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int caught : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, caught);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-  Texts all{torvaneProgram()};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int failure = posix_spawn(&child, argv.front(), &redirections, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&redirections);
-  posix_spawnattr_destroy(&attributes);
-  close(ends[1]);
-  if (failure != 0) throw std::runtime_error("cannot run the program");
-
+  const StartedIntoAPipe started = startTorvaneIntoAPipe(arguments, errFile);
+  const pid_t child = started.pid;
+  const int reader = started.pipe;
   EXPECT_TRUE(waitUntil([&] { return ready(child); })) << "the program never reached the state to stop in";
   Clock::time_point sent;
   for (const int signal : signals) {
@@ -103,7 +75,7 @@ Stopped stop(const Texts& arguments, const std::function<bool(pid_t)>& ready, co
   }
   std::string read;
   char chunk[1 << 16];
-  for (ssize_t count = 0; readAfter && (count = ::read(ends[0], chunk, sizeof chunk)) != 0;) {
+  for (ssize_t count = 0; readAfter && (count = ::read(reader, chunk, sizeof chunk)) != 0;) {
     if (count > 0) read.append(chunk, count);
   }
   // One that does not end is what is being caught: it is killed, and fails the test.
@@ -113,7 +85,7 @@ Stopped stop(const Texts& arguments, const std::function<bool(pid_t)>& ready, co
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
   }
-  close(ends[0]);
+  close(reader);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), readFile(errFile), Clock::now() - sent, read};
 }
 
