@@ -21,6 +21,8 @@ volatile std::sig_atomic_t lastSignal = 0;
 volatile std::sig_atomic_t givingUp = 0;
 volatile std::sig_atomic_t ticksAfterSecond = 0;
 
+/// Ends the program as the signal would have, but with every temporary file removed: each output that is not yet
+/// complete stays as it was.
 [[noreturn]] void endAtOnce(int signal) {
   HqFileWriter::removeTemporaries();
   std::signal(signal, SIG_DFL);
