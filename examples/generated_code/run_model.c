@@ -4,8 +4,10 @@
  *
  * It integrates by the classical Runge-Kutta method with a fixed step. The actuators' inputs are constant, and zero
  * unless given. docs/generated-code.md shows how to build it. */
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "rt_model.h"
 
@@ -175,10 +177,52 @@ static void setInput(const char* assignment) {
   fail("No such input: rt_actuators in rt_model.h lists them.");
 }
 
+/* A number as `torvane simulate` writes it: the fewest digits that read back as the same double, in fixed or exponent
+ * notation, whichever is shorter (fixed where they tie). */
+static void printNumber(double value) {
+  char exponent[32], fixed[400];
+  int digits = 1, decimals;
+  if (!isfinite(value)) {
+    printf("%g", value);
+    return;
+  }
+  for (;; ++digits) {
+    snprintf(exponent, sizeof exponent, "%.*e", digits - 1, value);
+    if (digits == 17 || strtod(exponent, NULL) == value) break;
+  }
+  decimals = digits - 1 - atoi(strchr(exponent, 'e') + 1);
+  snprintf(fixed, sizeof fixed, "%.*f", decimals > 0 ? decimals : 0, value);
+  fputs(strlen(fixed) <= strlen(exponent) ? fixed : exponent, stdout);
+}
+
+/* A name with a comma, a quote or a line break is quoted, its quotes doubled. */
+static void printName(const char* name) {
+  const char* c;
+  if (!strpbrk(name, ",\"\r\n")) {
+    fputs(name, stdout);
+    return;
+  }
+  putchar('"');
+  for (c = name; *c; ++c) {
+    if (*c == '"') putchar('"');
+    putchar(*c);
+  }
+  putchar('"');
+}
+
+/* The times of the rows are multiples of the step, without the rounding of the product: 15 digits, as a double holds
+ * for certain. */
+static double outputTime(long n, double h) {
+  char text[32];
+  snprintf(text, sizeof text, "%.15g", n * h);
+  return strtod(text, NULL);
+}
+
 static void printRow(double time) {
-  printf("%.17g", time);
+  printNumber(time);
   for (const ModelSignal* column = rt_sensors; column->name; ++column) {
-    printf(",%.17g", machines[column->machine].outputs[column->stage][column->offset]);
+    putchar(',');
+    printNumber(machines[column->machine].outputs[column->stage][column->offset]);
   }
   printf("\n");
 }
@@ -195,7 +239,10 @@ int main(int argc, char** argv) {
   for (int i = 4; i < argc; ++i) setInput(argv[i]);
 
   printf("time");
-  for (const ModelSignal* column = rt_sensors; column->name; ++column) printf(",%s", column->name);
+  for (const ModelSignal* column = rt_sensors; column->name; ++column) {
+    putchar(',');
+    printName(column->name);
+  }
   printf("\n");
 
   /* The first pass assembles each machine. */
@@ -203,7 +250,7 @@ int main(int argc, char** argv) {
   printRow(0);
   for (long n = 1; n <= numSteps; ++n) {
     for (int i = 0; i < RT_NUM_MACHINES; ++i) step(&machines[i], (n - 1) * h, n * h);
-    if (n % stepsPerRow == 0) printRow(n * h);
+    if (n % stepsPerRow == 0) printRow(outputTime(n, h));
   }
 
   for (int i = 0; i < RT_NUM_MACHINES; ++i) destroyEngineMechanism(machines[i].mechanism);

@@ -14,6 +14,7 @@
 #include "common/text/printable.h"
 #include "host/cli/commands.h"
 #include "host/cli/output.h"
+#include "host/cli/stops.h"
 #include "host/codegen/code_pass.h"
 #include "host/diagram/error.h"
 
@@ -134,6 +135,29 @@ void addCommand(CLI::App& program, const Command& command, Arguments& arguments)
   });
 }
 
+/// An argument that is no command or option is named, also where its being taken for neither leaves out one that is
+/// required.
+int exitNamingTheUnknown(CLI::App& program, const CLI::ParseError& error, std::ostream& usage) {
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    const auto commands = program.get_subcommands();
+    CLI::App& parser = commands.empty() ? program : *commands.front();
+    if (const std::vector<std::string> unknown = parser.remaining(); !unknown.empty()) {
+      if (commands.empty() && !unknown.front().starts_with('-')) {
+        std::string names;
+        for (const Command& command : kCommands) {
+          names += std::string(names.empty() ? "" : ", ") + command.name;
+        }
+        return program.exit(
+            CLI::ExtrasError("There is no command " + inQuotes(unknown.front()) + "; the commands are " + names,
+                             CLI::ExitCodes::ExtrasError),
+            std::cout, usage);
+      }
+      return parser.exit(CLI::ExtrasError(unknown), std::cout, usage);
+    }
+  }
+  return program.exit(error, std::cout, usage);
+}
+
 int run(int argc, char** argv) {
   CLI::App program("Torvane: multibody mechanics from block diagrams.", "torvane");
   program.require_subcommand(1);
@@ -146,7 +170,7 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     // What is wrong quotes the arguments, which may hold control characters.
     std::ostringstream usage;
-    const int status = program.exit(error, std::cout, usage);
+    const int status = exitNamingTheUnknown(program, error, usage);
     std::cerr << common::printableLines(usage.str());
     if (status != 0) {
       return kBadUsage;
@@ -161,6 +185,7 @@ int run(int argc, char** argv) {
 }  // namespace host
 
 int main(int argc, char** argv) {
+  host::catchStopRequests();
   // A reader that goes away, or a file that reaches its size limit, is a failed write like any other, so that the
   // outputs' temporary files are removed and existing files stay as they were.
   std::signal(SIGPIPE, SIG_IGN);

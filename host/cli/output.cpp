@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/cli/stops.h"
 #include "host/diagram/error.h"
 #include "host/diagram/matrix_text.h"
 
@@ -77,6 +78,18 @@ bool shareAFile(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino && !S_ISCHR(one.st_mode);
 }
 
+/// Why a write failed, from errno. A file that exists is written whole into a new file beside it, which some folders
+/// do not take (/proc says that there is no such file).
+std::string reasonNotWritten(const std::optional<std::string>& path) {
+  const int reason = errno;
+  struct stat status{};
+  if (reason == ENOENT && path && ::stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+    return "no file can be made in " + (folder.empty() ? std::string(".") : folder.string()) + " to take its place";
+  }
+  return std::strerror(reason);
+}
+
 }  // namespace
 
 Output::~Output() {
@@ -117,9 +130,13 @@ void Output::close() {
 
 void Output::fail() {
   if (!failure_) {
-    failure_ = path_.value_or("standard output") + ": cannot be written: " + std::strerror(errno);
+    // An output whose reader keeps it waiting once the run is to stop is given up; the others stay good.
+    const bool givenUp = errno == EINTR && waitsGivenUp();
+    failure_ = path_.value_or("standard output") +
+               (givenUp ? ": not written: the run was stopped while it waited for its reader"
+                        : ": cannot be written: " + reasonNotWritten(path_));
     file_.discard();
-    someOutputFailed = true;
+    someOutputFailed = someOutputFailed || !givenUp;
   }
   throw Error(*failure_);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/cli/output.h"
+#include "host/diagram/error.h"
 #include "host/diagram/model.h"
 
 namespace host {
@@ -23,7 +24,13 @@ class ViewerLog {
         if (line.starts_with(kFrame)) {
           frames_.push_back(line + '\n');
         } else {
-          file_->write(line + '\n');
+          // A failure here would reach the user as a failure of the plug-in's call to the viewer; `keep` tells it
+          // instead.
+          try {
+            file_->write(line + '\n');
+          } catch (const Error&) {
+            failedInCall_ = true;
+          }
         }
       });
     }
@@ -34,6 +41,9 @@ class ViewerLog {
 
   /// Writes the frames of the steps so far, which have succeeded.
   void keep() {
+    if (failedInCall_) {
+      file_->write("");  // throws the failure that the file keeps
+    }
     for (const std::string& frame : std::exchange(frames_, {})) {
       file_->write(frame);
     }
@@ -55,6 +65,7 @@ class ViewerLog {
   Model& model_;
   std::optional<Output> file_;
   std::vector<std::string> frames_;  ///< of the step being made
+  bool failedInCall_ = false;
 };
 
 }  // namespace host

@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include <numerion/hq.h>
 #include <numerion/interpreter.h>
+#include <numerion/ny.h>
 #include <wirebench/cg.h>
 
 #include "host/codegen/model_header.h"
@@ -40,6 +44,13 @@ std::string createFolder(const std::string& folder) {
   std::filesystem::create_directories(folder, failure);
   if (failure) {
     throw Error("Cannot create the folder " + inQuotes(folder) + ": " + failure.message() + ".");
+  }
+  // Found here, a folder that takes no files is named as the user gave it, before any block is at work.
+  if (HqFileWriter probe; !probe.open(std::filesystem::path(folder) / kModelHeaderName)) {
+    // The folder exists, so a file that cannot be made there is not missing: the folder takes none, as /proc does.
+    const int reason = errno;
+    throw Error("Cannot write into the folder " + inQuotes(folder) + ": " +
+                (reason == ENOENT ? "it takes no new files" : std::strerror(reason)) + ".");
   }
   return std::filesystem::path(folder) / "";
 }
@@ -75,6 +86,22 @@ void includePrelude(const std::string& path) {
   cgWriteFile(path, text.str());
 }
 
+/// A file of the folder that cannot be written, as on a full disk, is the folder's failure, not that of the block that
+/// was writing it; the domain joins the folder and a name with a separator of its own.
+Error asFailureOfTheFolder(const Error& error, const std::string& folder) {
+  std::vector<WBError> entries = error.entries();
+  const std::string written = "Cannot write " + folder;
+  for (WBError& entry : entries) {
+    if (entry.message.starts_with(written)) {
+      if (entry.message.compare(written.size(), 1, "/") == 0) {
+        entry.message.erase(written.size(), 1);
+      }
+      entry.blocks.clear();
+    }
+  }
+  return Error(std::move(entries));
+}
+
 /// The domain's own files include nothing, so they get the prelude here.
 void finishFiles(const InCall& call) {
   const std::string folder = call.text(0);
@@ -99,11 +126,26 @@ void generateCode(Model& model, const std::string& folder) {
   const std::string created = createFolder(folder);
   const FolderLock lock(created);
   const InScopedFunction setup("mech_cg_setup", [&](const InCall& call) { call.setResult(nyCreateString(created)); });
-  const InScopedFunction finish("mech_cg_finish", finishFiles);
-  for (const auto& machine : engine.machines()) {
-    for (EngineBlock* block : machine->all()) {
-      block->call(&BlockCallbacks::blkCGW);
+  // A failure told to the domain would come back wrapped as that of its call; it is told once the domain is done.
+  std::optional<std::string> unfinished;
+  const InScopedFunction finish("mech_cg_finish", [&](const InCall& call) {
+    try {
+      finishFiles(call);
+    } catch (const NumerionError& failure) {
+      unfinished = failure.what();
     }
+  });
+  try {
+    for (const auto& machine : engine.machines()) {
+      for (EngineBlock* block : machine->all()) {
+        block->call(&BlockCallbacks::blkCGW);
+      }
+    }
+  } catch (const Error& error) {
+    throw asFailureOfTheFolder(error, created);
+  }
+  if (unfinished) {
+    throw Error(*unfinished);
   }
   cgWriteFile(created + kModelHeaderName, modelHeader(engine, signals));
 

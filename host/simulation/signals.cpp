@@ -151,6 +151,30 @@ void Signals::feed(const Block& block, std::vector<Channel> channels, double sca
   }
 }
 
+namespace {
+
+/// A text too long to be shown whole in a message is shown by its start, cut before a whole character.
+std::string startOf(std::string_view text, std::size_t shown) {
+  if (text.size() <= shown) {
+    return std::string(text);
+  }
+  while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0U) == 0x80U) {
+    --shown;
+  }
+  return std::string(text.substr(0, shown)) + "...";
+}
+
+/// How the message of an expression that cannot be read quotes it.
+std::string quotedExpression(std::string_view text) {
+  constexpr std::size_t kQuotedWhole = 120;
+  constexpr std::size_t kStart = 60;
+  return text.size() <= kQuotedWhole ? inQuotes(text)
+                                     : "the expression of " + std::to_string(text.size()) + " bytes that begins " +
+                                           inQuotes(startOf(text, kStart));
+}
+
+}  // namespace
+
 void Signals::addSource(const Block& block, const std::string& text, const Channel& channel, double scale) {
   bool readsOwnStage = false;
   const auto variable = [&](const std::string& name) -> double* {
@@ -168,7 +192,9 @@ void Signals::addSource(const Block& block, const std::string& text, const Chann
   try {
     sources_[channel.stage].push_back({Expression(text, variable), channel.value, scale, &block});
   } catch (const std::invalid_argument& error) {
-    block.refuse("\"Signal\": " + inQuotes(text) + ": " + error.what());
+    // The parser's reason may quote a part of the text, which can be as long as the text.
+    constexpr std::size_t kLongestReason = 200;
+    block.refuse("\"Signal\": " + quotedExpression(text) + ": " + startOf(error.what(), kLongestReason));
   }
   if (readsOwnStage) {
     feedback_.push_back(sources_[kDynamic].size() - 1);

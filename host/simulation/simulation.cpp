@@ -1,8 +1,6 @@
 #include "host/simulation/simulation.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -24,16 +22,6 @@ constexpr double kStretch = 1e-6;
 
 /// Below this, relative to max(1, t), a step no longer moves time on.
 constexpr double kSmallestStep = 4 * std::numeric_limits<double>::epsilon();
-
-/// Rounds to the digits that a double holds for certain, so that three steps of 0.1 end at 0.3.
-double withoutRoundingNoise(double value) {
-  std::array<char, 32> text{};
-  const char* end =
-      std::to_chars(text.begin(), text.end(), value, std::chars_format::general, std::numeric_limits<double>::digits10)
-          .ptr;
-  std::from_chars(text.begin(), end, value);
-  return value;
-}
 
 bool hasDiscreteStates(const std::unique_ptr<MachineBlocks>& machine) {
   return machine->kinematic.bench.sizes.discreteStates > 0;

@@ -1,6 +1,9 @@
 #include "host/simulation/system.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
 
 #include <numerion/switches.h>
 
@@ -156,8 +159,17 @@ void System::callEach(EngineBlock MachineBlocks::* block, EngineBlock::Callback 
   }
 }
 
+double withoutRoundingNoise(double value) {
+  std::array<char, 32> text{};
+  const char* end =
+      std::to_chars(text.begin(), text.end(), value, std::chars_format::general, std::numeric_limits<double>::digits10)
+          .ptr;
+  std::from_chars(text.begin(), end, value);
+  return value;
+}
+
 Error errorAt(double time, const std::string& what, std::vector<std::string> blocks) {
-  return Error(what + " at t = " + formatNumber(time) + ".", std::move(blocks));
+  return Error(what + " at t = " + formatNumber(withoutRoundingNoise(time)) + ".", std::move(blocks));
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -43,6 +44,40 @@ Outcome runTorvaneUnder(std::vector<std::string> wrapper, const std::vector<std:
   wrapper.emplace_back(TORVANE_PROGRAM);
   wrapper.insert(wrapper.end(), arguments.begin(), arguments.end());
   return runProgram(wrapper);
+}
+
+StartedIntoAPipe startTorvaneIntoAPipe(const std::vector<std::string>& arguments, const std::string& errFile) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  posix_spawn_file_actions_t redirections;
+  posix_spawn_file_actions_init(&redirections);
+  posix_spawn_file_actions_adddup2(&redirections, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&redirections, ends[1], 3);
+  posix_spawn_file_actions_addopen(&redirections, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int caught : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, caught);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> all{TORVANE_PROGRAM};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int failure = posix_spawn(&child, argv.front(), &redirections, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&redirections);
+  posix_spawnattr_destroy(&attributes);
+  close(ends[1]);
+  if (failure != 0) {
+    close(ends[0]);
+    throw std::runtime_error("cannot run the program");
+  }
+  return {child, ends[0]};
 }
 
 std::string readFile(const std::filesystem::path& path) {

@@ -22,6 +22,15 @@ Outcome runTorvane(std::vector<std::string> arguments);
 /// Runs it under another program, such as {"timeout", "1"}, which is given its path and then the arguments.
 Outcome runTorvaneUnder(std::vector<std::string> wrapper, const std::vector<std::string>& arguments);
 
+/// A program started with a pipe as its standard output and as its descriptor 3 (`/dev/fd/3`).
+struct StartedIntoAPipe {
+  int pid = -1;
+  int pipe = -1;  ///< the end to read, which the caller closes
+};
+/// Starts `torvane` with its standard error into the file, and SIGINT, SIGTERM and SIGHUP as a terminal would deliver
+/// them, also where the tests run with some of them ignored.
+StartedIntoAPipe startTorvaneIntoAPipe(const std::vector<std::string>& arguments, const std::string& errFile);
+
 /// Empty when there is no such file.
 std::string readFile(const std::filesystem::path& path);
 

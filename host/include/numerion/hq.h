@@ -96,6 +96,10 @@ int hqDescriptorNamed(const std::string& path);
 /// its folder also when the folder is moved during the writing. A failure gives false and leaves the reason in errno.
 class HqFileWriter {
  public:
+  /// Removes every temporary file that a writer holds, as a program that must end at once does. Safe in a signal
+  /// handler; the writers are left as they were.
+  static void removeTemporaries();
+
   HqFileWriter() = default;
   HqFileWriter(const HqFileWriter&) = delete;
   HqFileWriter& operator=(const HqFileWriter&) = delete;

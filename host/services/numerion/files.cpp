@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +60,61 @@ int createTemporary(int folder, std::string& name) {
   return -1;
 }
 
+/// The temporary files that writers hold, each by its folder's descriptor and its name there, for a program that must
+/// end at once. A program writes a few files at a time; one beyond the places here is left out and, like a file of a
+/// program that is killed, left behind. A place is filled and emptied only while the signals are held, so a handler
+/// never sees half of one.
+struct HeldTemporary {
+  std::atomic<int> folder{-1};
+  std::atomic<const char*> name{nullptr};
+};
+std::array<HeldTemporary, 64> heldTemporaries{};
+
+void hold(int folder, const std::string& temporary) {
+  for (HeldTemporary& place : heldTemporaries) {
+    if (place.name.load() == nullptr) {
+      place.folder.store(folder);
+      place.name.store(temporary.c_str());
+      return;
+    }
+  }
+}
+
+void release(const std::string& temporary) {
+  for (HeldTemporary& place : heldTemporaries) {
+    if (place.name.load() == temporary.c_str()) {
+      place.name.store(nullptr);
+      place.folder.store(-1);
+      return;
+    }
+  }
+}
+
+/// Keeps the signals that end a program at once from coming between a temporary file's making and its being held.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_{};
+};
+
 }  // namespace
+
+void HqFileWriter::removeTemporaries() {
+  for (HeldTemporary& place : heldTemporaries) {
+    if (const char* temporary = place.name.load()) {
+      unlinkat(place.folder.load(), temporary, 0);
+    }
+  }
+}
 
 int hqDescriptorNamed(const std::string& path) {
   // As many links as the system follows before it gives up.
@@ -144,6 +201,7 @@ bool HqFileWriter::open(const std::string& path) {
     return false;
   }
   std::string temporary = temporaryName(target);
+  const SignalsHeld held;
   const int descriptor = createTemporary(folder_, temporary);
   if (descriptor < 0) {
     const int reason = errno;
@@ -152,7 +210,8 @@ bool HqFileWriter::open(const std::string& path) {
     return false;
   }
   target_ = target.filename().string();
-  temporary_ = temporary;
+  temporary_ = std::move(temporary);
+  hold(folder_, temporary_);
   // The mode that opening the target for writing would have given or kept.
   std::FILE* file =
       fchmod(descriptor, exists ? status.st_mode & 07777 : modeOfNewFile()) == 0 ? fdopen(descriptor, "w") : nullptr;
@@ -216,6 +275,8 @@ bool HqFileWriter::commit() {
     written = renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0;
     reason = errno;
     if (written) {
+      const SignalsHeld held;
+      release(temporary_);
       temporary_.clear();
     }
   }
@@ -229,7 +290,9 @@ void HqFileWriter::discard() {
     std::fclose(file);
   }
   if (!temporary_.empty()) {
+    const SignalsHeld held;
     unlinkat(folder_, temporary_.c_str(), 0);
+    release(temporary_);
     temporary_.clear();
   }
   if (folder_ >= 0) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,43 +254,19 @@ struct ReaderOutcome {
 /// Runs the program with a pipe as its standard output and as its descriptor 3 (`/dev/fd/3`), and reads nothing until
 /// the pipe is full, so that the program waits on its reader; then sends the signal, and reads all.
 ReaderOutcome stopWhileAReaderIsSlow(const Texts& arguments, int signal, const std::string& errFile) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-  posix_spawn_file_actions_t redirections;
-  posix_spawn_file_actions_init(&redirections);
-  posix_spawn_file_actions_adddup2(&redirections, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&redirections, ends[1], 3);
-  posix_spawn_file_actions_addopen(&redirections, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  // The signals as a terminal would deliver them, also where the tests run with some of them ignored.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int caught : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, caught);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-  Texts all{torvaneProgram()};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int failure = posix_spawn(&child, argv.front(), &redirections, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&redirections);
-  posix_spawnattr_destroy(&attributes);
-  close(ends[1]);
-  if (failure != 0) throw std::runtime_error("cannot run the program");
+  const StartedIntoAPipe started = startTorvaneIntoAPipe(arguments, errFile);
+  const pid_t child = started.pid;
+  const int reader = started.pipe;
 
   // Until the pipe is full and the program waits in its write, as the kernel's wait channel tells; if that is not
   // shown, a while after the pipe is full.
-  const int capacity = fcntl(ends[0], F_GETPIPE_SZ);
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
   const auto waitsInAWrite = [&] {
     return readFile("/proc/" + std::to_string(child) + "/wchan").ends_with("pipe_write");
   };
   const auto start = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> full;
-  for (int held = 0; ioctl(ends[0], FIONREAD, &held) == 0;) {
+  for (int held = 0; ioctl(reader, FIONREAD, &held) == 0;) {
     const auto now = std::chrono::steady_clock::now();
     if (!full && held + 4096 >= capacity) full = now;
     if (full && (waitsInAWrite() || now - *full > std::chrono::seconds(5))) break;
@@ -323,10 +298,10 @@ ReaderOutcome stopWhileAReaderIsSlow(const Texts& arguments, int signal, const s
 
   ReaderOutcome outcome;
   char chunk[1 << 16];
-  for (ssize_t count = 0; (count = read(ends[0], chunk, sizeof chunk)) != 0;) {
+  for (ssize_t count = 0; (count = read(reader, chunk, sizeof chunk)) != 0;) {
     if (count > 0) outcome.read.append(chunk, count);
   }
-  close(ends[0]);
+  close(reader);
   int status = 0;
   waitpid(child, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

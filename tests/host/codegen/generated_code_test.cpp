@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <utility>
 
 #include <numerion/interpreter.h>
@@ -105,6 +106,27 @@ TEST(GeneratedCode, RunsTwoMachinesWithAwkwardNames) {
       .attach("Moon", "Environment", "Ground2", R"("Gravity": [0, -5.3, 0], "GravityUnits": "ft/s^2")")
       .block("Lone", "BodySensor");
   expectSameMotion(d);
+}
+
+TEST(GeneratedCode, TheExampleWritesTheCsvAsSimulateDoes) {
+  const TemporaryFolder folder;
+  const Diagram model = pendulum().senseJoint("a,\"b\"", "Hinge", "R1", {"Angle"}).solver(kSolver);
+  host::generateCode(*model.load(), folder.path());
+  const std::string generated = outputOf({buildExample(folder), "0.5", "0.005", "10"});
+  const std::string hosted = runTorvane({"simulate", folder.write("model.json", model.text())}).out;
+  const auto header = [](const std::string& csv) { return csv.substr(0, csv.find('\n')); };
+  EXPECT_EQ(header(generated), header(hosted));
+
+  // The times alike to the character, each number in its fewest digits.
+  std::istringstream lines(generated.substr(generated.find('\n') + 1));
+  std::istringstream hostedLines(hosted.substr(hosted.find('\n') + 1));
+  for (std::string line, hostedLine; std::getline(lines, line) && std::getline(hostedLines, hostedLine);) {
+    EXPECT_EQ(line.substr(0, line.find(',')), hostedLine.substr(0, hostedLine.find(',')));
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ',');) {
+      EXPECT_EQ(host::formatNumber(std::stod(field)), field);
+    }
+  }
 }
 
 /// What a block may be called and the preprocessor would replace: the object-like macros that generated code sees,
