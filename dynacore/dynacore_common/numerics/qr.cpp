@@ -180,6 +180,17 @@ int rankFromR(const double* R, int m, int n, double noiseFloor) {
   return rank;
 }
 
+int rankFromR(const double* R, int m, int n, const int* jpvt, const double* columnFloors) {
+  int rank = std::min(m, n);
+  if (rank <= 0) return 0;
+  const double tolerance = kEpsilon * std::max(m, n) * std::abs(R[0]);
+  const auto holds = [&](int place) {
+    return std::abs(R[place * (m + 1)]) > std::max(tolerance, columnFloors[jpvt[place]]);
+  };
+  while (rank > 0 && !holds(rank - 1)) --rank;
+  return rank;
+}
+
 bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, int* jpvt) {
   const int rank = rankFromR(A, m, n);
   qrLeastSquares(m, rank, A, qraux, b);

@@ -48,6 +48,7 @@ struct KinematicData {
   Buffer<double> rowMultipliers;
   Buffer<double> coordinateCorrection;
   Buffer<int> rowConstraints;  ///< the constraint of each row, numbered in order, for `normalMatrixScales`
+  Buffer<double> rowNoise;     ///< the rounding of each row's entries, for two sets of rows, by the row selection
 
   // Private to the position solver.
   Buffer<double> rowProduct;

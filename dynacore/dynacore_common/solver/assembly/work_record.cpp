@@ -29,6 +29,7 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
   work.massRowsHeld.resize(rows);
   work.rowConstraints.resize(rows);
+  work.rowNoise.resize(2 * rows);
   for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.rowLoads}) matrix->resize(larger * rows);
 }
 

@@ -1,6 +1,7 @@
 // J by rows: a row is a unit load on two bodies, and it reaches only the joints between them and the world. Walking
 // just those two paths makes a row's cost independent of the rest of the tree.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -80,8 +81,10 @@ double largestTerm(const Load<3>& load, const Motion<3>& motion) {
 /// them to each joint through lever arms no longer than the reach of the links between that joint and the world. The
 /// moment of a row's force about a body's reference point does fade, where the row's direction comes to point at it;
 /// but the rows of one constraint that carry a force act at one point, and the largest of their sizes stands for
-/// each of them. So a row's size does not fade where the row does, at a dead centre, and it carries the same unit of
-/// length and of mass as the row.
+/// each of them of the same unit. So a row's size does not fade where the row does, at a dead centre, and it carries
+/// the same unit of length and of mass as the row. A row that holds an angle by the direction of a link, as a
+/// connector's rows do, carries a force of one over the link's length: its size is an angle's, and a length row's
+/// beside it is not.
 template <int Dim, bool MassWeighted>
 void sizeRows(const Mechanism& mechanism, Rows rows, double* sizes) {
   // A load of force F and moment M reaches a coordinate of unit motion (ω, v) with at most (M + F reach) |ω| + F |v|;
@@ -107,11 +110,16 @@ void sizeRows(const Mechanism& mechanism, Rows rows, double* sizes) {
   // While a constraint's rows are sized, those with a force are marked by a negative size.
   int number = 0, first = 0;
   const Constraint* current = nullptr;
+  std::array<bool, kMaxRows> isAngle{};
   const auto shareForceRowSizes = [&] {
-    double largest = 0;
-    for (int i = first; i < number; ++i) largest = std::max(largest, -sizes[i]);
-    for (int i = first; i < number; ++i) {
-      if (sizes[i] < 0) sizes[i] = largest;
+    for (const bool angles : {false, true}) {
+      double largest = 0;
+      for (int i = first; i < number; ++i) {
+        if (isAngle[i - first] == angles) largest = std::max(largest, -sizes[i]);
+      }
+      for (int i = first; i < number; ++i) {
+        if (sizes[i] < 0 && isAngle[i - first] == angles) sizes[i] = largest;
+      }
     }
   };
   forEachRow(mechanism, rows, [&](const Constraint& constraint, const ConstraintRow& row) {
@@ -120,6 +128,7 @@ void sizeRows(const Mechanism& mechanism, Rows rows, double* sizes) {
       current = &constraint;
       first = number;
     }
+    isAngle[number - first] = row.isAngle;
     double size = 0;
     bool carriesForce = false;
     for (const auto& [start, block] :
