@@ -87,22 +87,37 @@ double largestTerm(const Load<3>& load, const Motion<3>& motion) {
 /// beside it is not.
 template <int Dim, bool MassWeighted>
 void sizeRows(const Mechanism& mechanism, Rows rows, double* sizes) {
-  // A load of force F and moment M reaches a coordinate of unit motion (ω, v) with at most (M + F reach) |ω| + F |v|;
-  // its square, summed over a path, needs only these sums.
+  // A load of force F and moment M at a body reaches a coordinate of unit motion (ω, v) of a joint on its way with at
+  // most (M + F lever) |ω| + F |v|, the lever no longer than the offsets between the two joints' bodies. With ρ the
+  // reach of a joint's body from the first moving body on its way, the lever is ρ(body) - ρ(joint), and the squares
+  // summed over a path need only these sums. A lever taken from the world's origin, or from the body alone, would
+  // make a row's size grow with how far the machine stands from that origin, or how long the chain behind the row is.
   walkBaseToTip(mechanism, [](Link link) {
     const Joint& joint = link.joint;
     const JointAlgebra& algebra = *joint.algebra;
-    JointAlgebra::PathSums sums = isWorld(*joint.pred) ? JointAlgebra::PathSums{} : joint.pred->algebra->pathSums;
-    sums.reach += norm(inDim<Dim>(algebra.parentTransform));
+    JointAlgebra::PathSums sums{};
+    if (!isWorld(*joint.pred)) {
+      sums = joint.pred->algebra->pathSums;
+      sums.reach += norm(inDim<Dim>(algebra.parentTransform));
+    }
+    const double reach = sums.reach;
     const IndexList& free = joint.pointer->freeVelocities;
     for (int f = 0; f < free.size(); ++f) {
       const Motion<Dim> unit = inDim<Dim>(algebra.motionSubspace[free[f]]);
-      const double angular = dot(unit.angular, unit.angular), linear = dot(unit.linear, unit.linear);
-      double weight = 1;
-      if constexpr (MassWeighted) weight = algebra.jointInverse[f * (free.size() + 1)];
-      sums.angular += angular * weight;
-      sums.mixed += std::sqrt(angular * linear) * weight;
-      sums.linear += linear * weight;
+      double angular = dot(unit.angular, unit.angular), linear = dot(unit.linear, unit.linear);
+      double mixed = std::sqrt(angular * linear);
+      if constexpr (MassWeighted) {
+        const double weight = algebra.jointInverse[f * (free.size() + 1)];
+        angular *= weight;
+        mixed *= weight;
+        linear *= weight;
+      }
+      sums.angular += angular;
+      sums.angularReach += reach * angular;
+      sums.angularReachSquared += reach * reach * angular;
+      sums.mixed += mixed;
+      sums.mixedReach += reach * mixed;
+      sums.linear += linear;
     }
     joint.algebra->pathSums = sums;
   });
@@ -136,10 +151,15 @@ void sizeRows(const Mechanism& mechanism, Rows rows, double* sizes) {
       if (isWorld(*start)) continue;
       const JointAlgebra::PathSums& sums = start->algebra->pathSums;
       const Load<Dim> load = inDim<Dim>(*block);
-      const double force = norm(load.force);
-      const double moment = norm(load.moment) + force * sums.reach;
+      const double force = norm(load.force), moment = norm(load.moment);
       carriesForce |= force > 0;
-      size += moment * moment * sums.angular + 2 * moment * force * sums.mixed + force * force * sums.linear;
+      // The sums over the path of the levers and their squares, each weighted as |ω|² or |ω| |v|.
+      const double lever = std::max(0.0, sums.reach * sums.angular - sums.angularReach);
+      const double leverSquared = std::max(
+          0.0, sums.reach * sums.reach * sums.angular - 2 * sums.reach * sums.angularReach + sums.angularReachSquared);
+      const double mixedLever = std::max(0.0, sums.reach * sums.mixed - sums.mixedReach);
+      size += moment * moment * sums.angular + 2 * moment * force * lever + force * force * leverSquared +
+              2 * force * (moment * sums.mixed + force * mixedLever) + force * force * sums.linear;
     }
     sizes[number++] = carriesForce ? -size : size;
   });
