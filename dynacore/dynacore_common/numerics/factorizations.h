@@ -80,6 +80,10 @@ void equilibrate(double* N, int n, const double* sizes);
 void normalMatrixScales(const double* N, int n, const double* sizes, double* scales, int* links, bool weighted,
                         const int* constraintOf = nullptr);
 
+/// As the last step of `normalMatrixScales`, with the loops that it left in `links`: each row's scale from the n
+/// entries of the normal matrix's `diagonal` and from `sizes`, which may have changed since.
+void rescaleLoops(const double* diagonal, int n, const double* sizes, double* scales, int* links);
+
 /// A pivot of an equilibrated normal matrix of order n that does not exceed kNormalPivotFloor n times the scale of its
 /// rows is rounding: it says nothing about rank.
 inline constexpr double kNormalPivotFloor = 1e4 * kEpsilon;

@@ -92,6 +92,23 @@ bool plainMatrixHasFadingPivot(Mechanism& mechanism) {
   return false;
 }
 
+/// Whether a pivot of the Cholesky factor of J M⁻¹ Jᵀ for the active rows, in `massNormalMatrix`, fades in its loop,
+/// whose scales `normalMatrixScales` found before the factor and whose diagonal `massDiagonal` keeps. The sizes are
+/// lowered where the joints yield (see `tightenMassRowSizes`) only when the plain ones find a pivot fading, which a
+/// long chain's far rows make them do at an ordinary pose.
+template <int Dim>
+bool massMatrixHasFadingPivot(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  const int n = work.numActiveRows;
+  const double* factor = work.massNormalMatrix.data();
+  if (!hasFadingPivot(factor, n, work.massRowScales.data(), work.massRowSizes.data())) return false;
+  tightenMassRowSizes<Dim>(mechanism, Rows::Active, work.massDiagonal.data(), work.massRowSizes.data(),
+                           work.sizeScratch.data());
+  rescaleLoops(work.massDiagonal.data(), n, work.massRowSizes.data(), work.massRowScales.data(),
+               work.massPivots.data());
+  return hasFadingPivot(factor, n, work.massRowScales.data(), work.massRowSizes.data());
+}
+
 /// Refreshes the Jacobian blocks, then builds J M⁻¹ Jᵀ for `rows` and factors it. A Cholesky factor is taken however
 /// poor its condition; false when it meets a pivot that is not positive.
 template <int Dim>
@@ -183,12 +200,13 @@ void lagrange(Mechanism& mechanism) {
   if (!settings.detectSingularities) {
     normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
                        numberRowConstraints(mechanism, Rows::Active));
+    for (int j = 0; j < n; ++j) work.massDiagonal[j] = matrix[j * (n + 1)];
   }
   work.massMatrixFactored =
       choleskyFactor(matrix, n) &&
-      !(settings.detectSingularities ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
-                                     : hasFadingPivot(matrix, n, work.massRowScales.data(), work.massRowSizes.data()) &&
-                                           plainMatrixHasFadingPivot<Dim>(mechanism));
+      !(settings.detectSingularities
+            ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
+            : massMatrixHasFadingPivot<Dim>(mechanism) && plainMatrixHasFadingPivot<Dim>(mechanism));
 
   // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
   acceleration<Dim>(mechanism, false);

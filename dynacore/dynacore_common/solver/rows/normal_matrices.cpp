@@ -250,6 +250,71 @@ void buildMatrix(Mechanism& mechanism, double* out, Rows rows) {
   normalMatrix<Dim, true>(mechanism, out, rows);
 }
 
+template <int Dim>
+void tightenMassRowSizes(Mechanism& mechanism, Rows rows, const double* massDiagonal, double* sizes,
+                         double* scratch) {
+  // In J M⁻¹ Jᵀ each joint on a row's way yields to the row's load, and less of it goes on to the joints behind. The
+  // size adds every joint's share as if none yielded: along a chain of free joints it grows as the cube of their
+  // number, while the diagonal entry stays what the last few links make it, and at an ordinary pose of a long
+  // machine the rows far out would look as if their hold were fading. J Jᵀ has no yields: its diagonal entries and
+  // the sizes of the same rows grow alike, and their ratio says only how much of them cancels on the way, as at a
+  // dead centre, where they cancel in both metrics alike. The force rows of one constraint in one unit, which act at
+  // one point, are taken together, as their sizes are: the sum of their diagonal entries does not depend on which way
+  // they point, while one of them may point along a chain of joints for good, as the row along a ladder's spine
+  // does, or come to point along a folded loop, where it loses its hold. That ratio times the sum of J M⁻¹ Jᵀ's own
+  // entries is a size in the rows' unit that follows the yields and does not fade with any one row; it stands where
+  // it is the smaller.
+  const int m = countRows(mechanism, rows);
+  double* plainSizes = scratch;
+  double* plainDiagonal = scratch + m;
+  sizeRows<Dim, false>(mechanism, rows, plainSizes);
+  std::fill_n(plainDiagonal, m, 0.0);
+  walkRowSums<Dim>(mechanism, rows, [&](int row, const Joint& joint, const Load<Dim>& load) {
+    for (const int i : joint.pointer->freeVelocities) {
+      const double entry = dot(load, inDim<Dim>(joint.algebra->motionSubspace[i]));
+      plainDiagonal[row] += entry * entry;
+    }
+  });
+
+  // A row's group: 0 and 1 for a constraint's force rows of lengths and of angles, 2 for a row without a force.
+  std::array<int, kMaxRows> group{};
+  int number = 0, first = 0;
+  const Constraint* current = nullptr;
+  const auto tightenGroups = [&] {
+    for (int kind = 0; kind < 2; ++kind) {
+      double massSum = 0, sizeSum = 0, plainSum = 0;
+      for (int i = first; i < number; ++i) {
+        if (group[i - first] != kind) continue;
+        massSum += std::abs(massDiagonal[i]);
+        sizeSum += plainSizes[i];
+        plainSum += plainDiagonal[i];
+      }
+      const double followed = massSum * (sizeSum / plainSum);
+      for (int i = first; i < number; ++i) {
+        if (group[i - first] == kind && followed > 0 && followed < sizes[i]) sizes[i] = followed;
+      }
+    }
+    for (int i = first; i < number; ++i) {
+      if (group[i - first] != 2) continue;
+      const double followed = std::abs(massDiagonal[i]) * (plainSizes[i] / plainDiagonal[i]);
+      if (followed > 0 && followed < sizes[i]) sizes[i] = followed;
+    }
+  };
+  forEachRow(mechanism, rows, [&](const Constraint& constraint, const ConstraintRow& row) {
+    if (&constraint != current) {
+      tightenGroups();
+      current = &constraint;
+      first = number;
+    }
+    const auto pushes = [](const Joint* start, const Load<3>& block) {
+      return !isWorld(*start) && norm(inDim<Dim>(block).force) > 0;
+    };
+    const bool carriesForce = pushes(constraint.joint1, row.bodyJacobian1) || pushes(constraint.joint2, row.bodyJacobian2);
+    group[number++ - first] = !carriesForce ? 2 : row.isAngle ? 1 : 0;
+  });
+  tightenGroups();
+}
+
 template void transposeJacobian<2>(Mechanism&, double*);
 template void transposeJacobian<3>(Mechanism&, double*);
 template void generateNormalEquations<2>(Mechanism&, double*);
@@ -258,5 +323,7 @@ template void buildPlainMatrix<2>(Mechanism&, double*, Rows);
 template void buildPlainMatrix<3>(Mechanism&, double*, Rows);
 template void buildMatrix<2>(Mechanism&, double*, Rows);
 template void buildMatrix<3>(Mechanism&, double*, Rows);
+template void tightenMassRowSizes<2>(Mechanism&, Rows, const double*, double*, double*);
+template void tightenMassRowSizes<3>(Mechanism&, Rows, const double*, double*, double*);
 
 }  // namespace dynacore
