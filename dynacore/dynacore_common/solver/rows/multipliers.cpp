@@ -289,12 +289,25 @@ void stabilise(Mechanism& mechanism) {
 /// masses' metric, whose loop scale other bodies set. Its error, the rounding of the positions magnified near a dead
 /// centre, would then be divided by a pivot just above that test's limit, and turn into motion along the fading
 /// direction: parallel cranks would turn at rates microradians per second apart.
+///
+/// Where a loop folds its hold fades in both metrics. A long machine at an ordinary pose may have a pivot of J Jᵀ that
+/// looks faded, since there the rows far out along a chain of joints all but repeat the lever arms of the chain, while
+/// in the masses' metric the joints behind them yield and the rows stand apart: there a Cholesky factor of J M⁻¹ Jᵀ
+/// with no fading pivot leaves the correction to the unweighted projection, at a fraction of the cost.
 template <int Dim>
-void correctVelocitiesByMasses(Mechanism& mechanism) {
+bool correctVelocitiesByMasses(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  const int n = work.numActiveRows;
   dynamicSweep<Dim>(mechanism);
   ricatti<Dim>(mechanism);
+  double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
+  normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
+                     numberRowConstraints(mechanism, Rows::Active));
+  for (int j = 0; j < n; ++j) work.massDiagonal[j] = matrix[j * (n + 1)];
+  if (choleskyFactor(matrix, n) && !massMatrixHasFadingPivot<Dim>(mechanism)) return false;
   refactorFor<Dim>(mechanism, Rows::Active, Factor::PivotedQr);
   correctVelocities<Dim>(mechanism, Factor::PivotedQrPlainRank);
+  return true;
 }
 
 template void lagrange<2>(Mechanism&);
@@ -303,7 +316,7 @@ template void reconstructForce<2>(Mechanism&, const double*);
 template void reconstructForce<3>(Mechanism&, const double*);
 template void stabilise<2>(Mechanism&);
 template void stabilise<3>(Mechanism&);
-template void correctVelocitiesByMasses<2>(Mechanism&);
-template void correctVelocitiesByMasses<3>(Mechanism&);
+template bool correctVelocitiesByMasses<2>(Mechanism&);
+template bool correctVelocitiesByMasses<3>(Mechanism&);
 
 }  // namespace dynacore
