@@ -56,8 +56,7 @@ Diagram ladder(int count) {
     addRod(diagram, spine, 1, {x, 0, 0}, {x + 1, 0, 0});
     addRod(diagram, thigh, 1, {x + 0.6, -1, 0}, {x + 0.6, -0.5, 0.4});
     addRod(diagram, shin, 1, {x + 0.6, -0.5, 0.4}, {x + 0.6, 0, 0});
-    diagram
-        .joint("Section" + n, parent, spine, {x, 0, 0}, {test::revolute("R1", kZ), test::revolute("R2", test::kY)})
+    diagram.joint("Section" + n, parent, spine, {x, 0, 0}, {test::revolute("R1", kZ), test::revolute("R2", test::kY)})
         .joint("Hip" + n, kGround, thigh, {x + 0.6, -1, 0}, {test::revolute("R1", kZ), test::revolute("R2", test::kX)})
         .joint("Knee" + n, thigh, shin, {x + 0.6, -0.5, 0.4}, {test::revolute("R1", test::kX)})
         .joint("Foot" + n, shin, spine, {x + 0.6, 0, 0}, {test::spherical()}, R"("CutJoint": true)");

@@ -78,7 +78,7 @@ double largestTerm(const Load<3>& load, const Motion<3>& motion) {
 
 /// Each row's size in its own unit (see `normalMatrixScales`): what its diagonal entry of Y W Yᵀ would be if nothing
 /// on its way cancelled. A unit row load keeps its force and its moment however the loop lies, and the links carry
-/// them to each joint through lever arms no longer than the reach of the links between that joint and the world. The
+/// them to each joint through lever arms no longer than the reach of the links between that joint and the row. The
 /// moment of a row's force about a body's reference point does fade, where the row's direction comes to point at it;
 /// but the rows of one constraint that carry a force act at one point, and the largest of their sizes stands for
 /// each of them of the same unit. So a row's size does not fade where the row does, at a dead centre, and it carries
@@ -251,8 +251,7 @@ void buildMatrix(Mechanism& mechanism, double* out, Rows rows) {
 }
 
 template <int Dim>
-void tightenMassRowSizes(Mechanism& mechanism, Rows rows, const double* massDiagonal, double* sizes,
-                         double* scratch) {
+void tightenMassRowSizes(Mechanism& mechanism, Rows rows, const double* massDiagonal, double* sizes, double* scratch) {
   // In J M⁻¹ Jᵀ each joint on a row's way yields to the row's load, and less of it goes on to the joints behind. The
   // size adds every joint's share as if none yielded: along a chain of free joints it grows as the cube of their
   // number, while the diagonal entry stays what the last few links make it, and at an ordinary pose of a long
@@ -309,7 +308,8 @@ void tightenMassRowSizes(Mechanism& mechanism, Rows rows, const double* massDiag
     const auto pushes = [](const Joint* start, const Load<3>& block) {
       return !isWorld(*start) && norm(inDim<Dim>(block).force) > 0;
     };
-    const bool carriesForce = pushes(constraint.joint1, row.bodyJacobian1) || pushes(constraint.joint2, row.bodyJacobian2);
+    const bool carriesForce =
+        pushes(constraint.joint1, row.bodyJacobian1) || pushes(constraint.joint2, row.bodyJacobian2);
     group[number++ - first] = !carriesForce ? 2 : row.isAngle ? 1 : 0;
   });
   tightenGroups();
