@@ -51,6 +51,10 @@ int qrLeastSquares(int m, int k, const double* A, const double* qraux, double* b
 /// `noiseFloor`.
 int rankFromR(const double* R, int m, int n, double noiseFloor = 0);
 
+/// As `rankFromR` for the factor of `qrFactorPivot`, with a floor for each column of A in `columnFloors`: each
+/// diagonal entry is judged against the floor of the column that stands in its place.
+int rankFromR(const double* R, int m, int n, const int* jpvt, const double* columnFloors);
+
 /// The basic least-squares solution of A x = b, in place: unknowns beyond the rank are 0. b has max(m, n) entries.
 /// `jpvt` comes back unchanged, so one factorization serves many solves. Returns whether A lacks full rank.
 bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, int* jpvt);
@@ -75,6 +79,10 @@ void equilibrate(double* N, int n, const double* sizes);
 /// numbers them where it is given. `links` is scratch of n entries.
 void normalMatrixScales(const double* N, int n, const double* sizes, double* scales, int* links, bool weighted,
                         const int* constraintOf = nullptr);
+
+/// As the last step of `normalMatrixScales`, with the loops that it left in `links`: each row's scale from the n
+/// entries of the normal matrix's `diagonal` and from `sizes`, which may have changed since.
+void rescaleLoops(const double* diagonal, int n, const double* sizes, double* scales, int* links);
 
 /// A pivot of an equilibrated normal matrix of order n that does not exceed kNormalPivotFloor n times the scale of its
 /// rows is rounding: it says nothing about rank.

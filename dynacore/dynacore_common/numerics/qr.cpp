@@ -109,6 +109,29 @@ bool solveKeeping(int n, const double* A, double* b, const double* qraux, int* j
   return deficient;
 }
 
+/// Each row's scale from the diagonal of its normal matrix, given the loops that `links` joins (see
+/// `normalMatrixScales`).
+template <class Diagonal>
+void scaleLoops(int n, Diagonal diagonal, const double* sizes, double* scales, int* links) {
+  for (int i = 0; i < n; ++i) scales[i] = sizes[i] > 0 ? std::abs(diagonal(i)) / sizes[i] : 0;
+  for (int i = 0; i < n; ++i) {
+    const int root = findRoot(links, i);
+    scales[root] = std::max(scales[root], scales[i]);
+  }
+  // In each row's equilibrated unit; the roots last, as the others read theirs.
+  const auto inUnit = [&](int i) {
+    const double power = equilibratingPower(sizes[i]);
+    return sizes[i] * power * power;
+  };
+  for (int i = 0; i < n; ++i) {
+    const int root = findRoot(links, i);
+    if (root != i) scales[i] = scales[root] * inUnit(i);
+  }
+  for (int i = 0; i < n; ++i) {
+    if (links[i] == i) scales[i] *= inUnit(i);
+  }
+}
+
 }  // namespace
 
 double householderVector(const double* x, int n) {
@@ -180,6 +203,17 @@ int rankFromR(const double* R, int m, int n, double noiseFloor) {
   return rank;
 }
 
+int rankFromR(const double* R, int m, int n, const int* jpvt, const double* columnFloors) {
+  int rank = std::min(m, n);
+  if (rank <= 0) return 0;
+  const double tolerance = kEpsilon * std::max(m, n) * std::abs(R[0]);
+  const auto holds = [&](int place) {
+    return std::abs(R[place * (m + 1)]) > std::max(tolerance, columnFloors[jpvt[place]]);
+  };
+  while (rank > 0 && !holds(rank - 1)) --rank;
+  return rank;
+}
+
 bool qrRankSolve(int m, int n, const double* A, double* b, const double* qraux, int* jpvt) {
   const int rank = rankFromR(A, m, n);
   qrLeastSquares(m, rank, A, qraux, b);
@@ -233,23 +267,11 @@ void normalMatrixScales(const double* N, int n, const double* sizes, double* sca
       if (a != c) links[a] = c;
     }
   }
-  for (int i = 0; i < n; ++i) scales[i] = sizes[i] > 0 ? std::abs(N[i * (n + 1)]) / sizes[i] : 0;
-  for (int i = 0; i < n; ++i) {
-    const int root = findRoot(links, i);
-    scales[root] = std::max(scales[root], scales[i]);
-  }
-  // In each row's equilibrated unit; the roots last, as the others read theirs.
-  const auto inUnit = [&](int i) {
-    const double power = equilibratingPower(sizes[i]);
-    return sizes[i] * power * power;
-  };
-  for (int i = 0; i < n; ++i) {
-    const int root = findRoot(links, i);
-    if (root != i) scales[i] = scales[root] * inUnit(i);
-  }
-  for (int i = 0; i < n; ++i) {
-    if (links[i] == i) scales[i] *= inUnit(i);
-  }
+  scaleLoops(n, [&](int i) { return N[i * (n + 1)]; }, sizes, scales, links);
+}
+
+void rescaleLoops(const double* diagonal, int n, const double* sizes, double* scales, int* links) {
+  scaleLoops(n, [&](int i) { return diagonal[i]; }, sizes, scales, links);
 }
 
 bool holdsPivot(double pivot, int n, double scale) { return std::abs(pivot) > kNormalPivotFloor * n * scale; }

@@ -26,7 +26,8 @@ inline bool constrainsPosition(RowCode code) { return code == RowCode::Holonomic
 struct ConstraintRow {
   // The constraint's own methods write these.
   RowCode code = RowCode::Unset;
-  bool locked = false;  ///< a Driven row that stiction holds, not a driver
+  bool locked = false;   ///< a Driven row that stiction holds, not a driver
+  bool isAngle = false;  ///< its residual is an angle, so a force on it is a length's divided by a length
   double residual = 0;
   double velocityRhs = 0;
   double accelerationRhs = 0;

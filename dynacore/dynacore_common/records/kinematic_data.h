@@ -31,6 +31,7 @@ struct KinematicData {
   Buffer<double> massRowSizes;   ///< each row's size in its own unit, by `buildMatrix`
   Buffer<double> massRowScales;  ///< of the QR factor, by `normalMatrixScales`
   Buffer<int> massRowsHeld;      ///< of the QR factor: whether each row holds in J Jᵀ, and so is kept
+  Buffer<double> massDiagonal;   ///< of J M⁻¹ Jᵀ before its Cholesky factor overwrites it
 
   // The normal matrix J Jᵀ and its pivoted QR. Whoever else writes one of the three arrays clears the flag.
   bool normalMatrixFactored = false;
@@ -48,6 +49,8 @@ struct KinematicData {
   Buffer<double> rowMultipliers;
   Buffer<double> coordinateCorrection;
   Buffer<int> rowConstraints;  ///< the constraint of each row, numbered in order, for `normalMatrixScales`
+  Buffer<double> rowNoise;     ///< the rounding of each row's entries, for two sets of rows, by the row selection
+  Buffer<double> sizeScratch;  ///< for twice the rows, by `tightenMassRowSizes`
 
   // Private to the position solver.
   Buffer<double> rowProduct;

@@ -90,8 +90,9 @@ struct JointAlgebra {
 
   /// Scratch of the row sizes of the normal matrices: sums over the joints from this one to the world.
   struct PathSums {
-    double reach = 0;                           ///< of the lengths of the offsets between the bodies' reference points
+    double reach = 0;  ///< ρ, of the lengths of the offsets between the bodies' reference points, from the first body
     double angular = 0, mixed = 0, linear = 0;  ///< of |ω|², |ω| |v| and |v|² of each free coordinate, weighted
+    double angularReach = 0, angularReachSquared = 0, mixedReach = 0;  ///< of ρ |ω|², ρ² |ω|² and ρ |ω| |v|
   } pathSums;
 
   // The articulated-body recursion writes these, for the free coordinates.

@@ -555,10 +555,39 @@ Diagram weldedTriangle(const Copy& copy) {
       .environment(R"("Gravity": [0, )" + json(-kGravity * copy.length) + ", 0]");
 }
 
+/// A spatial loop of a ball joint, a universal joint, a massless connector of `kind` (cut), a hinge and a ball joint;
+/// an `RR` connector with `parallel` axes writes other rows than one on skew axes.
+Diagram connectedLoop(const Copy& copy, const std::string& kind, bool parallel = false) {
+  const Vec p0{0, 0, 0}, p1{0.34, 0.21, 0.16}, p2{0.72, 0.21, 0.13}, p3{1.21, 0.38, -0.12}, p4{1.52, 0.58, -0.16},
+      p5{2.05, 0.28, -0.19};
+  const Vec axis1{0.39, -0.48, 0.79}, axis2 = parallel ? axis1 : Vec{0.52, -0.6, -0.61};
+  const std::vector<Primitive> ends = kind == "RR"   ? std::vector{revolute("R1", axis1), revolute("R2", axis2)}
+                                      : kind == "RS" ? std::vector{revolute("R1", axis1), spherical()}
+                                                     : std::vector{spherical("S1"), spherical("S2")};
+  Diagram diagram;
+  addRod(diagram, "A", 1, p0, p1, copy);
+  addRod(diagram, "B", 0.8, p1, p2, copy);
+  addRod(diagram, "C", 0.65, p3, p4, copy);
+  addRod(diagram, "D", 1.1, p4, p5, copy);
+  return diagram.joint("Ball1", kGround, "A", p0, {spherical()})
+      .joint("Cross", "A", "B", scaled(p1, copy.length),
+             {revolute("R1", {0.16, 0.41, -0.9}), revolute("R2", {0.69, 0.5, -0.53})})
+      .edge("Link", "Massless" + kind, "B", "C", scaled(p2, copy.length), scaled(p3, copy.length),
+            primitives(ends) + R"(, "CutJoint": true)")
+      .joint("Hinge", "C", "D", scaled(p4, copy.length), {revolute("R1", {-0.48, 0.64, 0.61})})
+      .joint("Ball2", "D", kGround, scaled(p5, copy.length), {spherical()})
+      .senseJoint("Turn1", "Cross", "R1", {"Angle"})
+      .senseJoint("Turn2", "Cross", "R2", {"Angle"})
+      .senseJoint("TurnH", "Hinge", "R1", {"Angle"})
+      .start("Start", "Hinge", "R1", 0, 1);
+}
+
 // A copy of a machine with every length times s (inertias times s², the tolerances and gravity times s) turns every
 // joint as the machine does, and so does one with every mass times k. Rank decisions judge each row in its own
 // unit: a loop of a few µm or of 30 km, and one whose links alternate 1e4 and 1e-4 kg, keeps every row that carries
-// its motion, and its rows' Cholesky factor, so that it runs as fast as a loop of equal links.
+// its motion, and its rows' Cholesky factor, so that it runs as fast as a loop of equal links. A massless connector
+// holds its length by a row in metres and the angles at its hinges by rows whose force is one over its length: each is
+// judged in its own unit.
 TEST_P(HardMechanism, ScaledCopiesOfALoopMoveAsTheLoopItself) {
   struct Case {
     const char* name;
@@ -571,6 +600,14 @@ TEST_P(HardMechanism, ScaledCopiesOfALoopMoveAsTheLoopItself) {
       {"spatial four-bar", spatialFourBar, "Auto-detect"},
       {"welded triangle", weldedTriangle, "2D Only"},
       {"welded triangle", weldedTriangle, "3D Only"},
+      {"loop closed by a revolute-revolute connector", [](const Copy& copy) { return connectedLoop(copy, "RR"); },
+       "Auto-detect"},
+      {"loop closed by a revolute-revolute connector on parallel axes",
+       [](const Copy& copy) { return connectedLoop(copy, "RR", true); }, "Auto-detect"},
+      {"loop closed by a revolute-spherical connector", [](const Copy& copy) { return connectedLoop(copy, "RS"); },
+       "Auto-detect"},
+      {"loop closed by a spherical-spherical connector", [](const Copy& copy) { return connectedLoop(copy, "SS"); },
+       "Auto-detect"},
   };
   const Copy copies[] = {{1e-6, 1}, {6e-5, 1}, {3e4, 1}, {1, 1e6}};
   for (const Case& c : cases) {

@@ -17,17 +17,28 @@ bool isBaseRow(const ConstraintRow& row) {
 
 bool isDriverRow(const ConstraintRow& row) { return !isBaseRow(row) && row.code != RowCode::Nonholonomic; }
 
+/// The largest entry of a row's blocks at the bodies' reference points.
+double largestEntry(const ConstraintRow& row) {
+  double largest = 0;
+  for (const Load<3>& block : {row.bodyJacobian1, row.bodyJacobian2}) {
+    for (int i = 0; i < 3; ++i) largest = std::max({largest, std::abs(block.moment[i]), std::abs(block.force[i])});
+  }
+  return largest;
+}
+
 /// What rounding leaves in the Jacobian of active rows that the tree satisfies by itself, such as those of a door's
 /// second hinge. Relative to each other, such entries would pass for a rank.
 double jacobianNoise(const Mechanism& mechanism) {
   double largest = 0;
-  forEachRow(mechanism, Rows::Active, [&](const Constraint&, const ConstraintRow& row) {
-    for (const Load<3>& block : {row.bodyJacobian1, row.bodyJacobian2}) {
-      for (int i = 0; i < 3; ++i) largest = std::max({largest, std::abs(block.moment[i]), std::abs(block.force[i])});
-    }
-  });
+  forEachRow(mechanism, Rows::Active,
+             [&](const Constraint&, const ConstraintRow& row) { largest = std::max(largest, largestEntry(row)); });
   return kRoundoff * largest;
 }
+
+/// The same for one row, in that row's own unit. A row that holds a connector's angle carries a force of one over the
+/// link's length: in a loop of a micrometre it is a million times a length row's, and beside it the length row, whose
+/// entries are the loop's lever arms, would look like rounding.
+double rowNoise(const ConstraintRow& row) { return kRoundoff * largestEntry(row); }
 
 /// Factors a Jacobian of the active rows, or its transpose, by default the one that stands in `normalMatrix`.
 /// `pivots` then lists its columns, the independent ones first.
@@ -39,9 +50,22 @@ int factorForRank(const Mechanism& mechanism, int rows, int columns, double* mat
   return rankFromR(matrix, rows, columns, jacobianNoise(mechanism));
 }
 
+/// As `factorForRank` for a transposed Jacobian, whose columns are rows, each judged against the rounding of its own
+/// entries in `noise`.
+int factorTransposedForRank(const Mechanism& mechanism, int height, int columns, double* matrix, const double* noise) {
+  KinematicData& work = *mechanism.kdata;
+  work.normalMatrixFactored = false;
+  qrFactorFree(height, columns, matrix, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  return rankFromR(matrix, height, columns, work.pivots.data(), noise);
+}
+
 int rankOfActiveRows(Mechanism& mechanism) {
-  mechanism.methods->transposeJacobianMethod(mechanism, mechanism.kdata->normalMatrix.data());
-  return factorForRank(mechanism, numberFreeVelocities(mechanism), countRows(mechanism, Rows::Active));
+  KinematicData& work = *mechanism.kdata;
+  mechanism.methods->transposeJacobianMethod(mechanism, work.normalMatrix.data());
+  double* noise = work.rowNoise.data();
+  forEachRow(mechanism, Rows::Active, [&](const Constraint&, const ConstraintRow& row) { *noise++ = rowNoise(row); });
+  return factorTransposedForRank(mechanism, numberFreeVelocities(mechanism), countRows(mechanism, Rows::Active),
+                                 work.normalMatrix.data(), work.rowNoise.data());
 }
 
 bool activeRowsAreIndependent(Mechanism& mechanism) {
@@ -141,6 +165,8 @@ int collapsedSelection(Mechanism& mechanism) {
   const int height = numberFreeVelocities(mechanism);
   double* inUse = work.normalMatrix.data();
   double* chosen = work.rowLoads.data();  // free once the Jacobian is built
+  double* inUseNoise = work.rowNoise.data();
+  double* chosenNoise = inUseNoise + countRows(mechanism, Rows::InUse);
   int freshRank = 0;
   {
     const RowsInUseScope scope(mechanism);
@@ -155,16 +181,19 @@ int collapsedSelection(Mechanism& mechanism) {
       const auto& activeRows = equation.rowSelection;
       for (const int index : rowsInUse) {
         const double* source = inUse + column++ * height;
-        if (!isBaseRow(equation.rows[index])) continue;
+        const ConstraintRow& row = equation.rows[index];
+        if (!isBaseRow(row)) continue;
         if (std::ranges::find(activeRows, index) != activeRows.end()) {
+          chosenNoise[activeBase] = rowNoise(row);
           std::copy_n(source, height, chosen + activeBase++ * height);
         }
+        inUseNoise[inUseBase] = rowNoise(row);
         std::copy_n(source, height, inUse + inUseBase++ * height);
       }
     }
-    freshRank = std::min(factorForRank(mechanism, height, inUseBase, inUse), baseRows);
+    freshRank = std::min(factorTransposedForRank(mechanism, height, inUseBase, inUse, inUseNoise), baseRows);
   }
-  const int chosenRank = factorForRank(mechanism, height, baseRows, chosen);
+  const int chosenRank = factorTransposedForRank(mechanism, height, baseRows, chosen, chosenNoise);
   // |R(place, place)|: how far the row that pivoting takes at `place` lies from the span of those it took before.
   const auto pivot = [&](const double* matrix, int rank, int place) {
     return place < rank ? std::abs(matrix[place * (height + 1)]) : 0.0;

@@ -31,6 +31,9 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   work.lockWork.resize(coordinates * (2 * coordinates + 4));
   work.massRowsHeld.resize(rows);
   work.rowConstraints.resize(rows);
+  work.rowNoise.resize(2 * rows);
+  work.sizeScratch.resize(2 * rows);
+  work.massDiagonal.resize(rows);
   for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.rowLoads}) matrix->resize(larger * rows);
 }
 

@@ -165,9 +165,10 @@ void projectVelocity(Mechanism& mechanism, bool check) {
   methods.velocityErrorMethod(mechanism, work.rowMultipliers.data(), Rows::Active);
   if (householderVector(work.rowMultipliers.data(), work.numActiveRows) > 0) {
     factorNormalMatrix(mechanism);
-    if (mechanism.data->mode == ANALYSIS_FORWARD_DYNAMICS && work.normalRowFading) {
-      isPlanar(mechanism) ? correctVelocitiesByMasses<2>(mechanism) : correctVelocitiesByMasses<3>(mechanism);
-    } else {
+    const bool byMasses =
+        mechanism.data->mode == ANALYSIS_FORWARD_DYNAMICS && work.normalRowFading &&
+        (isPlanar(mechanism) ? correctVelocitiesByMasses<2>(mechanism) : correctVelocitiesByMasses<3>(mechanism));
+    if (!byMasses) {
       removeErrors(mechanism, &JointKinematics::velocities);
       methods.velocitySweepMethod(mechanism);
     }

@@ -40,4 +40,9 @@ void buildPlainMatrix(Mechanism& mechanism, double* out, Rows rows);
 template <int Dim>
 void buildMatrix(Mechanism& mechanism, double* out, Rows rows);
 
+/// Lowers the sizes that `buildMatrix` gave `rows` where the joints on a row's way yield to its load, given the
+/// diagonal of the J M⁻¹ Jᵀ that it built. `scratch` has room for twice the rows.
+template <int Dim>
+void tightenMassRowSizes(Mechanism& mechanism, Rows rows, const double* massDiagonal, double* sizes, double* scratch);
+
 }  // namespace dynacore

@@ -92,6 +92,23 @@ bool plainMatrixHasFadingPivot(Mechanism& mechanism) {
   return false;
 }
 
+/// Whether a pivot of the Cholesky factor of J M⁻¹ Jᵀ for the active rows, in `massNormalMatrix`, fades in its loop,
+/// whose scales `normalMatrixScales` found before the factor and whose diagonal `massDiagonal` keeps. The sizes are
+/// lowered where the joints yield (see `tightenMassRowSizes`) only when the plain ones find a pivot fading, which a
+/// long chain's far rows make them do at an ordinary pose.
+template <int Dim>
+bool massMatrixHasFadingPivot(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  const int n = work.numActiveRows;
+  const double* factor = work.massNormalMatrix.data();
+  if (!hasFadingPivot(factor, n, work.massRowScales.data(), work.massRowSizes.data())) return false;
+  tightenMassRowSizes<Dim>(mechanism, Rows::Active, work.massDiagonal.data(), work.massRowSizes.data(),
+                           work.sizeScratch.data());
+  rescaleLoops(work.massDiagonal.data(), n, work.massRowSizes.data(), work.massRowScales.data(),
+               work.massPivots.data());
+  return hasFadingPivot(factor, n, work.massRowScales.data(), work.massRowSizes.data());
+}
+
 /// Refreshes the Jacobian blocks, then builds J M⁻¹ Jᵀ for `rows` and factors it. A Cholesky factor is taken however
 /// poor its condition; false when it meets a pivot that is not positive.
 template <int Dim>
@@ -183,12 +200,13 @@ void lagrange(Mechanism& mechanism) {
   if (!settings.detectSingularities) {
     normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
                        numberRowConstraints(mechanism, Rows::Active));
+    for (int j = 0; j < n; ++j) work.massDiagonal[j] = matrix[j * (n + 1)];
   }
   work.massMatrixFactored =
       choleskyFactor(matrix, n) &&
-      !(settings.detectSingularities ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
-                                     : hasFadingPivot(matrix, n, work.massRowScales.data(), work.massRowSizes.data()) &&
-                                           plainMatrixHasFadingPivot<Dim>(mechanism));
+      !(settings.detectSingularities
+            ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
+            : massMatrixHasFadingPivot<Dim>(mechanism) && plainMatrixHasFadingPivot<Dim>(mechanism));
 
   // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
   acceleration<Dim>(mechanism, false);
@@ -271,12 +289,25 @@ void stabilise(Mechanism& mechanism) {
 /// masses' metric, whose loop scale other bodies set. Its error, the rounding of the positions magnified near a dead
 /// centre, would then be divided by a pivot just above that test's limit, and turn into motion along the fading
 /// direction: parallel cranks would turn at rates microradians per second apart.
+///
+/// Where a loop folds its hold fades in both metrics. A long machine at an ordinary pose may have a pivot of J Jᵀ that
+/// looks faded, since there the rows far out along a chain of joints all but repeat the lever arms of the chain, while
+/// in the masses' metric the joints behind them yield and the rows stand apart: there a Cholesky factor of J M⁻¹ Jᵀ
+/// with no fading pivot leaves the correction to the unweighted projection, at a fraction of the cost.
 template <int Dim>
-void correctVelocitiesByMasses(Mechanism& mechanism) {
+bool correctVelocitiesByMasses(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  const int n = work.numActiveRows;
   dynamicSweep<Dim>(mechanism);
   ricatti<Dim>(mechanism);
+  double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
+  normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
+                     numberRowConstraints(mechanism, Rows::Active));
+  for (int j = 0; j < n; ++j) work.massDiagonal[j] = matrix[j * (n + 1)];
+  if (choleskyFactor(matrix, n) && !massMatrixHasFadingPivot<Dim>(mechanism)) return false;
   refactorFor<Dim>(mechanism, Rows::Active, Factor::PivotedQr);
   correctVelocities<Dim>(mechanism, Factor::PivotedQrPlainRank);
+  return true;
 }
 
 template void lagrange<2>(Mechanism&);
@@ -285,7 +316,7 @@ template void reconstructForce<2>(Mechanism&, const double*);
 template void reconstructForce<3>(Mechanism&, const double*);
 template void stabilise<2>(Mechanism&);
 template void stabilise<3>(Mechanism&);
-template void correctVelocitiesByMasses<2>(Mechanism&);
-template void correctVelocitiesByMasses<3>(Mechanism&);
+template bool correctVelocitiesByMasses<2>(Mechanism&);
+template bool correctVelocitiesByMasses<3>(Mechanism&);
 
 }  // namespace dynacore

@@ -19,8 +19,9 @@ template <int Dim>
 void stabilise(Mechanism& mechanism);
 
 /// Moves the velocities back onto the active rows by the same two mass-weighted corrections, the inertias taken at the
-/// current positions. Each changes the kinetic energy only by -λᵀ J M⁻¹ Jᵀ λ / 2, however large it is.
+/// current positions. Each changes the kinetic energy only by -λᵀ J M⁻¹ Jᵀ λ / 2, however large it is. Does nothing
+/// and returns false where no pivot of J M⁻¹ Jᵀ fades in its loop either.
 template <int Dim>
-void correctVelocitiesByMasses(Mechanism& mechanism);
+bool correctVelocitiesByMasses(Mechanism& mechanism);
 
 }  // namespace dynacore

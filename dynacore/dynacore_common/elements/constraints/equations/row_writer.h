@@ -40,7 +40,7 @@ class RowWriter {
   /// An angle, held to the angular tolerance.
   template <int Dim>
   void angle(const Measure<Dim>& error, RowKind kind = {}) {
-    store(error, kind);
+    store(error, kind, true);
     require(std::abs(error.value()) <= machine_.angularAssemblyTolerance);
   }
 
@@ -53,18 +53,19 @@ class RowWriter {
 
   template <int Dim, std::size_t N>
   void angles(const std::array<Measure<Dim>, N>& errors) {
-    for (const Measure<Dim>& error : errors) store(error, {});
+    for (const Measure<Dim>& error : errors) store(error, {}, true);
     require(normOf(errors) <= machine_.angularAssemblyTolerance);
   }
 
   /// A row that the test does not look at.
   template <int Dim>
-  void store(const Measure<Dim>& error, RowKind kind) {
+  void store(const Measure<Dim>& error, RowKind kind, bool isAngle = false) {
     ConstraintRow& row = *next_++;
     if constexpr (P == Pass::Position) row.residual = error.value();
     if constexpr (needsSlopes(P)) {
       row.code = kind.code;
       row.locked = kind.locked;
+      row.isAngle = isAngle;
       row.jacobian1 = embed(error.slopes.value.jacobian1);
       row.jacobian2 = embed(error.slopes.value.jacobian2);
       row.velocityRhs = error.slopes.value.rhs;
