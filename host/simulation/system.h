@@ -63,7 +63,6 @@ class System {
   bool projecting_;
 };
 
-/// An error that gives the time of the run at which it arose.
 /// Rounds to the digits that a double holds for certain, so that three steps of 0.1 end at 0.3.
 double withoutRoundingNoise(double value);
 /// An error of the run at a time, which is given as the output times are, without the rounding of the steps.
