@@ -73,6 +73,7 @@ struct KinematicData {
   Buffer<double> pathGuess;
   Buffer<Matrix3> firstAttemptRotations;
   Buffer<Matrix3> pathRotations;
+  Buffer<Matrix3> guessRotations;  ///< where a step of a path starts its solve
   Buffer<double> heldConstraintValues;  ///< of the coordinates that cut joints and drivers hold; each has a row
 
   bool illegalMechanismChecked = false;

@@ -19,7 +19,9 @@ namespace {
 // a pose where they meet, and a solve from a closed configuration with the held coordinates moved a little lands on
 // the near one: a step through which a body turns by more than this is taken again in halves.
 constexpr double kLargestTurn = 0.1;  ///< radians
+constexpr double kOffTangent = 0.25;  ///< of a step's turn, that its solve may move the bodies from its guess
 constexpr int kHalvings = 16;         ///< of a path's longest step, before it is given up
+constexpr double kJoiningStep = 0.5;  ///< of the way from the path's end to the first attempt
 constexpr int kMaxRounds = 4000;      ///< and four for each longest step the path needs
 
 EngineError unreachable(const char* blockName) {
@@ -194,13 +196,19 @@ bool solveFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Mat
 /// to)` writes into `pathGuess` where a solve for the parameter `to` starts, given the configuration reached at `from`
 /// in `pathPositions` and the rate at which it moved there in `pathRate`, and moves the held coordinates. Returns
 /// whether it got to 1; the joints are where it got. No step is longer than `longestStep`.
+///
+/// Where the guess follows the path's tangent (from its second step on, or from the first where `tangentKnown`), a
+/// solve that lands on the path moves the bodies from the guess by much less than the step turns them. Where two
+/// branches meet, as a parallelogram and its crossed twin do where it lies flat, the solve may land on the other one,
+/// which leaves at another tangent: such a step is taken again in halves, so that the path keeps its tangent there.
 template <class Place>
-bool followPath(Mechanism& mechanism, double longestStep, Place place) {
+bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Place place) {
   KinematicData& work = *mechanism.kdata;
   const std::size_t count = work.pathPositions.size();
+  const double rounding = mechanism.data->angularAssemblyTolerance;
   saveJointPositions(mechanism, work.pathPositions);
   saveRotations(mechanism, work.pathRotations);
-  std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
+  if (!tangentKnown) std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
   double reached = 0;
   double step = longestStep;
   const double shortestStep = std::ldexp(longestStep, -kHalvings);
@@ -208,9 +216,11 @@ bool followPath(Mechanism& mechanism, double longestStep, Place place) {
   for (int round = 0; round < rounds && step >= shortestStep; ++round) {
     const double target = step >= 1 - reached ? 1.0 : reached + step;
     place(reached, target);
-    const bool converged = solveFrom(mechanism, work.pathGuess);
+    const bool converged = solveFrom(mechanism, work.pathGuess, &work.guessRotations);
     const double turn = largestTurn(mechanism, work.pathRotations);
-    if (!(converged && turn <= kLargestTurn)) {
+    const bool onTangent =
+        !tangentKnown || largestTurn(mechanism, work.guessRotations) <= kOffTangent * turn + rounding;
+    if (!(converged && turn <= kLargestTurn && onTangent)) {
       step = (target - reached) / 2;
       continue;
     }
@@ -220,6 +230,7 @@ bool followPath(Mechanism& mechanism, double longestStep, Place place) {
     }
     std::swap(work.pathPositions, work.pathGuess);
     saveRotations(mechanism, work.pathRotations);
+    tangentKnown = true;
     if (target == 1) return true;
     step = std::min(longestStep, (target - reached) * (turn > 0 ? std::min(2.0, kLargestTurn / (2 * turn)) : 2.0));
     reached = target;
@@ -243,7 +254,7 @@ Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule
   }
   const double angle = held.largestAngle(schedule);
   const bool reached =
-      followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, [&](double from, double to) {
+      followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, false, [&](double from, double to) {
         for (std::size_t i = 0; i < work.pathGuess.size(); ++i) {
           work.pathGuess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
         }
@@ -314,10 +325,12 @@ void keepDrawnBranch(Mechanism& mechanism) {
     return keepFirstAttempt();
   }
 
-  // Elsewhere, the first attempt is on the drawn branch still if the loops stay closed on the way from here to it.
+  // Elsewhere, the first attempt is on the drawn branch still if the loops stay closed on the way from here to it. The
+  // way is guessed on the straight line between the two, and a step lands near its guess only where that line runs
+  // along closed configurations: two poses that no such way joins are apart, however near they stand.
   Buffer<double>& branch = work.branchPositions;
   saveJointPositions(mechanism, branch);
-  const bool joined = followPath(mechanism, 1, [&](double /*from*/, double to) {
+  const bool joined = followPath(mechanism, kJoiningStep, true, [&](double /*from*/, double to) {
     for (std::size_t i = 0; i < branch.size(); ++i) work.pathGuess[i] = branch[i] + to * (first[i] - branch[i]);
   });
   if (joined) return keepFirstAttempt();

@@ -24,7 +24,8 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
                        &work.branchPositions, &work.pathPositions, &work.pathRate, &work.pathGuess}) {
     vector->resize(coordinates);
   }
-  for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations}) rotations->resize(joints);
+  for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations, &work.guessRotations})
+    rotations->resize(joints);
   for (auto* vector : {&work.qrTau, &work.massTau, &work.qrWork}) vector->resize(larger);
   for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
   work.massRowsHeld.resize(rows);
