@@ -71,10 +71,23 @@ struct KinematicData {
   Buffer<double> pathPositions;
   Buffer<double> pathRate;
   Buffer<double> pathGuess;
+  Buffer<double> pathStart;
+  Buffer<double> pathStartRate;
+  Buffer<double> probePositions;  ///< where a path's first step ends, while the way there is tried halfway
   Buffer<Matrix3> firstAttemptRotations;
   Buffer<Matrix3> pathRotations;
-  Buffer<Matrix3> guessRotations;  ///< where a step of a path starts its solve
+  Buffer<Matrix3> guessRotations;       ///< where a step of a path starts its solve
   Buffer<double> heldConstraintValues;  ///< of the coordinates that cut joints and drivers hold; each has a row
+
+  // Kinematics: the configuration of the last output, the values that the motion drivers held there, how far they had
+  // moved them since the output before, and the rate along that way at its end.
+  bool haveDrivenRow = false;
+  bool haveDrivenRate = false;
+  Buffer<double> drivenRowPositions;
+  Buffer<double> drivenRowRate;
+  Buffer<double> drivenValues;
+  Buffer<double> drivenTargets;
+  Buffer<double> drivenSteps;
 
   bool illegalMechanismChecked = false;
 

@@ -1,6 +1,8 @@
 // Keeping a machine that its initial conditions or motion drivers move far on the branch on which it is drawn.
 #pragma once
 
+#include <functional>
+
 #include "dynacore/dynacore_common/records/method_tables.h"
 
 namespace dynacore {
@@ -16,5 +18,15 @@ void keepDrawnBranch(Mechanism& mechanism);
 /// and returns whether that closes the loops; false, with the joints anywhere, if none is turned. It leaves the error
 /// record of the first attempt as it stands.
 bool assembleOnDrawnBranch(Mechanism& mechanism);
+
+/// In kinematics, runs `firstAttempt` to close the loops with the motion drivers at their values now, and turns the
+/// driven coordinates from the configuration of the last output to those values in short steps, each starting on the
+/// tangent of the last, so that a change of the output step changes only which configurations are output. Keeps the
+/// first attempt where it stands where that way ends, and the way's end otherwise; where no way gets there, the first
+/// attempt and its error.
+void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& firstAttempt);
+
+/// Takes the assembled configuration as the last output's, for the way to the next.
+void recordDrivenRow(Mechanism& mechanism);
 
 }  // namespace dynacore

@@ -21,9 +21,11 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   }
   for (auto* vector : {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,
                        &work.reachedPositions, &work.velocitiesBeforeLocks, &work.firstAttemptPositions,
-                       &work.branchPositions, &work.pathPositions, &work.pathRate, &work.pathGuess}) {
+                       &work.branchPositions, &work.pathPositions, &work.pathRate, &work.pathGuess, &work.pathStart,
+                       &work.pathStartRate, &work.probePositions, &work.drivenRowPositions, &work.drivenRowRate}) {
     vector->resize(coordinates);
   }
+  for (auto* vector : {&work.drivenValues, &work.drivenTargets, &work.drivenSteps}) vector->resize(coordinates + rows);
   for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations, &work.guessRotations})
     rotations->resize(joints);
   for (auto* vector : {&work.qrTau, &work.massTau, &work.qrWork}) vector->resize(larger);
