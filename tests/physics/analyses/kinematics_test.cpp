@@ -37,6 +37,59 @@ TEST(Kinematics, ASliderCrankFollowsItsClosedForm) {
   }
 }
 
+/// A parallelogram: cranks of 0.3 m on "A" and "D", 0.8 m apart, the crank drawn at `drawn`. Its rocker stays parallel
+/// to the crank however far that turns, through the pose where all four links lie along the ground too: there the
+/// crossed linkage meets it, and a position solve may land on either.
+Linkage parallelogramOfCranks(double drawn, const std::string& cut) {
+  const Vec pin{0.3 * std::cos(drawn), 0.3 * std::sin(drawn), 0};
+  return {{{"A", {0, 0, 0}}, {"B", pin}, {"C", {0.8 + pin[0], pin[1], 0}}, {"D", {0.8, 0, 0}}}, cut};
+}
+
+/// Where the rocker's centre stands with the crank at `crank`.
+Vec rockerOfParallelogram(double crank) { return {0.8 + 0.15 * std::cos(crank), 0.15 * std::sin(crank), 0}; }
+
+// The branch is the one that the crank reaches turning from where it is drawn, whichever joint is cut and however
+// far apart the output steps stand; started just past the flat pose, or driven across it in steps of up to a
+// quarter turn, the linkage used to cross under some cuts.
+TEST(Kinematics, AParallelogramStaysOneThroughItsFlatPose) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  struct Case {
+    double drawn;  ///< the crank's angle
+    double start;  ///< how far the motor has turned it at the start
+    double rate;
+    double outputStep;
+  };
+  const Case cases[] = {
+      {45 * kDegree, 136 * kDegree, 0, 0.1},  // 1 degree past the flat pose
+      {45 * kDegree, 140 * kDegree, 0, 0.1},  //
+      {45 * kDegree, -46 * kDegree, 0, 0.1},  // past it the other way
+      {185 * kDegree, 0, -0.5, 0.5},          // 14 degrees a row
+      {185 * kDegree, 0, 0.5, 0.5},           // to the flat pose at 360 degrees
+      {185 * kDegree, 0, -0.5, 3.1},          // a quarter turn a row
+  };
+  for (const Case& c : cases) {
+    for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
+      for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+        for (const std::string cut : {"A", "B", "C", "D"}) {
+          SCOPED_TRACE(json(c.drawn) + " " + json(c.start) + " " + json(c.rate) + " " + json(c.outputStep) + " " +
+                       dimensions + " " + solver + " cut " + cut);
+          Linkage d = parallelogramOfCranks(c.drawn, cut);
+          d.actuate("Motor", "A", "R1", "motion", {json(c.start) + " + " + json(c.rate) + "*t", json(c.rate), "0"})
+              .environment(kKinematics + R"(, "Dimensionality": ")" + dimensions + R"(", "ConstraintSolverType": ")" +
+                           solver + '"')
+              .solver(R"("stop": 13, "output_step": )" + json(c.outputStep));
+          const Table table = simulate(d);
+          for (std::size_t row = 0; row < table.size(); ++row) {
+            const Vec expected = rockerOfParallelogram(c.drawn + c.start + c.rate * table.at("time", row));
+            const Vec centre = table.vec("At2.CoordPosition", row);
+            for (int k = 0; k < 2; ++k) ASSERT_NEAR(centre[k], expected[k], 1e-4) << "row " << row << " " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Kinematics, AccelerationsReturnToZeroWhenTheDriverStops) {
   Linkage d = fourBar();
   d.environment(kKinematics)
