@@ -54,6 +54,10 @@ struct KinematicData {
   Buffer<double> trialResidual;
   Buffer<double> gradient;
   Buffer<double> acceptedPositions;
+  int keptFactorRows = 0;  ///< of the Jacobian factor that a path keeps across its steps; 0 while none is kept
+  int keptFactorUnknowns = 0;
+  Buffer<double> keptFactors;
+  Buffer<double> keptTau;
 
   // Assembly: the position error is the residual less (1 - continuationFactor) rowResidualCopy.
   double continuationFactor = 1;

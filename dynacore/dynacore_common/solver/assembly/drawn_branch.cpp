@@ -10,6 +10,7 @@
 #include "dynacore/dynacore_common/elements/primitives/primitives.h"
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
+#include "dynacore/dynacore_common/solver/projection/nonlinear_solver.h"
 #include "dynacore/dynacore_common/solver/projection/trial_positions.h"
 
 namespace dynacore {
@@ -196,6 +197,19 @@ bool solveFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Mat
   }
 }
 
+/// Moves the joints to `positions` and closes the loops from there with Newton's iteration on the kept factor of the
+/// Jacobian, as `solveFrom` does with the solver.
+bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Matrix3>* rotations) {
+  try {
+    restoreJointPositions(mechanism, positions);
+    if (rotations != nullptr) saveRotations(mechanism, *rotations);
+    return solveOnKeptFactor(mechanism);
+  } catch (const EngineError&) {
+    clearErrorMsg();
+    return false;
+  }
+}
+
 /// Follows closed configurations from the current one along a path whose parameter runs from 0 to 1. `place(from,
 /// to)` writes into `pathGuess` where a solve for the parameter `to` starts, given the configuration reached at `from`
 /// in `pathPositions` and the rate at which it moved there in `pathRate`, and moves the held coordinates. Returns
@@ -207,12 +221,29 @@ bool solveFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Mat
 /// on the other one, which leaves at another tangent: such a step is taken again in halves, so that the path keeps its
 /// tangent there. A step that ended just past such a pose shows only in the steps after it, which then stay off their
 /// tangent however short: the path is then followed again from its start in shorter steps.
+///
+/// Steps close the loops with a factor of the Jacobian kept from a configuration that the path reached before them;
+/// where that fails, with one made where the step starts, and where that fails too, the step is too long, unless it is
+/// short already: then it is solved afresh. Where the Jacobian is ill-conditioned, as beside a pose where branches
+/// meet, no factor is kept and each step is solved afresh.
 template <class Place>
 bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Place place) {
   KinematicData& work = *mechanism.kdata;
   const std::size_t count = work.pathPositions.size();
   saveJointPositions(mechanism, work.pathStart);
   if (tangentKnown) std::copy(work.pathRate.begin(), work.pathRate.end(), work.pathStartRate.begin());
+  bool kept = false;   // a factor of the Jacobian
+  bool fresh = false;  // made where the step starts
+  const auto closeFrom = [&](Buffer<Matrix3>* rotations, bool shortStep) {
+    if (!kept) return solveFrom(mechanism, work.pathGuess, rotations);
+    if (solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations)) return true;
+    if (fresh) return shortStep && solveFrom(mechanism, work.pathGuess, rotations);
+    restoreJointPositions(mechanism, work.pathPositions);
+    kept = keepJacobianFactor(mechanism);
+    fresh = true;
+    if (kept && solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations)) return true;
+    return (!kept || shortStep) && solveFrom(mechanism, work.pathGuess, rotations);
+  };
   // A first step has no tangent to start on: it is taken where a solve from halfway along it lands where the straight
   // way there would put the bodies.
   const auto straightHalfway = [&](double from, double to, double turn) {
@@ -224,8 +255,8 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Pla
     saveRotations(mechanism, work.guessRotations);
     std::fill(halfway.begin(), halfway.end(), 0.0);
     place(from, (from + to) / 2);
-    const bool straight = solveFrom(mechanism, work.pathGuess) &&
-                          largestTurn(mechanism, work.guessRotations) <= kOffTangent * turn + kTangentFloor;
+    const bool straight =
+        closeFrom(nullptr, true) && largestTurn(mechanism, work.guessRotations) <= kOffTangent * turn + kTangentFloor;
     place(from, to);
     restoreJointPositions(mechanism, end);
     return straight;
@@ -233,6 +264,9 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Pla
   bool offTangent = false;
   for (int attempt = 0; attempt <= kRestarts; ++attempt, longestStep /= 4) {
     if (attempt > 0) restoreJointPositions(mechanism, work.pathStart);
+    // A first step off its tangent, or one of many, would take many iterations afresh; a single step on it, none.
+    kept = (!tangentKnown || longestStep < 1) && keepJacobianFactor(mechanism);
+    fresh = true;
     saveJointPositions(mechanism, work.pathPositions);
     saveRotations(mechanism, work.pathRotations);
     if (tangentKnown) {
@@ -249,7 +283,7 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Pla
       // A step that would leave a sliver of rounding goes to the end, so that no rate is made of a sliver.
       const double target = step >= (1 - reached) * (1 - kSliver) ? 1.0 : reached + step;
       place(reached, target);
-      const bool converged = solveFrom(mechanism, work.pathGuess, &work.guessRotations);
+      const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
       const double turn = largestTurn(mechanism, work.pathRotations);
       const bool closed = converged && turn <= kLargestTurn;
       const bool onTangent = onTangentSoFar
@@ -268,6 +302,8 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Pla
       saveRotations(mechanism, work.pathRotations);
       onTangentSoFar = true;
       if (target == 1) return true;
+      fresh = !kept;
+      if (!kept) kept = keepJacobianFactor(mechanism);
       step = std::min(longestStep, (target - reached) * (turn > 0 ? std::min(2.0, kLargestTurn / (2 * turn)) : 2.0));
       reached = target;
     }

@@ -28,11 +28,13 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   for (auto* vector : {&work.drivenValues, &work.drivenTargets, &work.drivenSteps}) vector->resize(coordinates + rows);
   for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations, &work.guessRotations})
     rotations->resize(joints);
-  for (auto* vector : {&work.qrTau, &work.massTau, &work.qrWork}) vector->resize(larger);
+  for (auto* vector : {&work.qrTau, &work.massTau, &work.keptTau, &work.qrWork}) vector->resize(larger);
   for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
   work.massRowsHeld.resize(rows);
   work.rowConstraints.resize(rows);
-  for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.rowLoads}) matrix->resize(larger * rows);
+  for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.keptFactors, &work.rowLoads}) {
+    matrix->resize(larger * rows);
+  }
 }
 
 }  // namespace
