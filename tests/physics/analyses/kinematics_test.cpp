@@ -90,6 +90,41 @@ TEST(Kinematics, AParallelogramStaysOneThroughItsFlatPose) {
   }
 }
 
+// Which of a Bennett linkage's cut rows are independent changes as it moves. Between output rows the analysis follows
+// it however far apart they stand, whichever hinge is cut: the hinges keep their closed-form relation at every row.
+// Driven 0.3 rad a row or more, the loop used to come apart.
+TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  struct Shape {
+    double alpha, beta, drawn;  ///< degrees
+  };
+  for (const Shape& shape : {Shape{30, 75, 40}, Shape{50, 28, 57}, Shape{60, 120, -30}}) {
+    const double alpha = shape.alpha * kDegree, beta = shape.beta * kDegree, drawn = shape.drawn * kDegree;
+    const double hingeB = bennettAngle(alpha, beta, drawn);
+    for (const double perRow : {0.075, 0.3, std::numbers::pi / 2}) {
+      for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+        for (const std::string cut : {"A", "B", "C", "D"}) {
+          SCOPED_TRACE(json(shape.alpha) + "/" + json(shape.beta) + " from " + json(shape.drawn) + ", " + json(perRow) +
+                       " rad a row, " + solver + ", cut " + cut);
+          Linkage d = bennett(alpha, beta, drawn, cut);
+          d.environment(kKinematics + R"(, "ConstraintSolverType": ")" + solver + '"')
+              .solver(R"("stop": )" + json(2 * std::numbers::pi) + R"(, "output_step": )" + json(perRow))
+              .actuate("Motor", "A", "R1", "motion", {"-t", "-1", "0"});
+          const Table table = simulate(d);
+          ASSERT_NEAR(table.last("time"), 2 * std::numbers::pi, 1e-9);
+          for (std::size_t row = 0; row < table.size(); ++row) {
+            const double a = (drawn + table.at("HingeA.Angle", row)) / 2;
+            const double b = (hingeB + table.at("HingeB.Angle", row)) / 2;
+            ASSERT_NEAR(std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b),
+                        std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b), 1e-8)
+                << "row " << row;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Kinematics, AccelerationsReturnToZeroWhenTheDriverStops) {
   Linkage d = fourBar();
   d.environment(kKinematics)
