@@ -223,9 +223,9 @@ bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions
 /// tangent however short: the path is then followed again from its start in shorter steps.
 ///
 /// Steps close the loops with a factor of the Jacobian kept from a configuration that the path reached before them;
-/// where that fails, with one made where the step starts, and where that fails too, the step is too long, unless it is
-/// short already: then it is solved afresh. Where the Jacobian is ill-conditioned, as beside a pose where branches
-/// meet, no factor is kept and each step is solved afresh.
+/// where that fails, the factor is made again where the iteration got and the iteration goes on with it, and where that
+/// fails too, the step is too long, unless it is short already: then it is solved afresh. Where the Jacobian is
+/// ill-conditioned, as beside a pose where branches meet, no factor is kept and each step is solved afresh.
 template <class Place>
 bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Place place) {
   KinematicData& work = *mechanism.kdata;
@@ -238,10 +238,16 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Pla
     if (!kept) return solveFrom(mechanism, work.pathGuess, rotations);
     if (solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations)) return true;
     if (fresh) return shortStep && solveFrom(mechanism, work.pathGuess, rotations);
-    restoreJointPositions(mechanism, work.pathPositions);
-    kept = keepJacobianFactor(mechanism);
+    // Renewed where the iteration got, the factor goes on from there.
+    bool renewed = false;
+    try {
+      renewed = keepJacobianFactor(mechanism) && solveOnKeptFactor(mechanism);
+    } catch (const EngineError&) {
+      clearErrorMsg();
+    }
+    kept = work.keptFactorRows > 0;
     fresh = true;
-    if (kept && solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations)) return true;
+    if (renewed) return true;
     return (!kept || shortStep) && solveFrom(mechanism, work.pathGuess, rotations);
   };
   // A first step has no tangent to start on: it is taken where a solve from halfway along it lands where the straight
