@@ -57,6 +57,10 @@ struct KinematicData {
   Buffer<double> trialResidual;
   Buffer<double> gradient;
   Buffer<double> acceptedPositions;
+  int keptFactorRows = 0;  ///< of the Jacobian factor that a path keeps across its steps; 0 while none is kept
+  int keptFactorUnknowns = 0;
+  Buffer<double> keptFactors;
+  Buffer<double> keptTau;
 
   // Assembly: the position error is the residual less (1 - continuationFactor) rowResidualCopy.
   double continuationFactor = 1;
@@ -74,11 +78,25 @@ struct KinematicData {
   Buffer<double> pathPositions;
   Buffer<double> pathRate;
   Buffer<double> pathGuess;
+  Buffer<double> pathStart;
+  Buffer<double> pathStartRate;
+  Buffer<double> probePositions;  ///< where a path's first step ends, while the way there is tried halfway
   Buffer<Matrix3> firstAttemptRotations;
   Buffer<Matrix3> pathRotations;
+  Buffer<Matrix3> guessRotations;       ///< where a step of a path starts its solve
   Buffer<double> heldConstraintValues;  ///< of the coordinates that cut joints and drivers hold; each has a row
   Buffer<int> firstAttemptRows;         ///< the active rows of the first attempt, constraint by constraint
   bool pathChoosesRows = false;         ///< rather than keep those in use
+
+  // Kinematics: the configuration of the last output, the values that the motion drivers held there, how far they had
+  // moved them since the output before, and the rate along that way at its end.
+  bool haveDrivenRow = false;
+  bool haveDrivenRate = false;
+  Buffer<double> drivenRowPositions;
+  Buffer<double> drivenRowRate;
+  Buffer<double> drivenValues;
+  Buffer<double> drivenTargets;
+  Buffer<double> drivenSteps;
 
   bool illegalMechanismChecked = false;
 

@@ -188,6 +188,68 @@ TEST(Assembly, AFarInitialConditionKeepsTheDrawnBranchWhicheverJointIsCut) {
   }
 }
 
+/// A chain of drag-link stages on hinges "H0", "H1", ... 0.2 m apart: in each a crank of 0.6 m on one hinge and a
+/// coupler of 0.7 m turn the next hinge's link, whose pin for the next coupler stands 40 degrees ahead. The first
+/// crank is drawn at 30 degrees. Returns the angle of each link with its first hinge's turned by `turn`.
+std::vector<double> dragLinkAngles(int stages, double turn) {
+  const double ahead = 40 * std::numbers::pi / 180;
+  std::vector<double> angles{30 * std::numbers::pi / 180 + turn};
+  for (int k = 0; k < stages; ++k) {
+    const double x = 0.6 * std::cos(angles.back()) - 0.2, y = 0.6 * std::sin(angles.back());
+    const double reach = std::hypot(x, y);
+    angles.push_back(std::atan2(y, x) + std::acos((0.36 + reach * reach - 0.49) / (1.2 * reach)) + ahead);
+  }
+  return angles;
+}
+
+/// That chain drawn, its couplers' pins "P0", "Q0", "P1", ...; `cut` of "P" or "Q" cuts those pins of every stage.
+Diagram dragLinkChain(int stages, const std::string& cut) {
+  const std::vector<double> angles = dragLinkAngles(stages, 0);
+  const double ahead = 40 * std::numbers::pi / 180;
+  const auto at = [](int hinge, double length, double angle) {
+    return Vec{0.2 * hinge + length * std::cos(angle), length * std::sin(angle), 0};
+  };
+  Diagram d;
+  for (int k = 0; k <= stages; ++k) {
+    const std::string link = "L" + std::to_string(k);
+    d.body(link, 0.5, diagonal(0.001, 0.01, 0.01), at(k, 0.3, angles[k]))
+        .joint("H" + std::to_string(k), kGround, link, {0.2 * k, 0, 0}, {revolute("R1", kZ)});
+  }
+  for (int k = 0; k < stages; ++k) {
+    const std::string stage = std::to_string(k);
+    const Vec pin = at(k, 0.6, angles[k]), next = at(k + 1, 0.6, angles[k + 1] - ahead);
+    d.body("C" + stage, 0.5, diagonal(0.001, 0.01, 0.01), times(0.5, plus(pin, next)))
+        .joint("P" + stage, "L" + stage, "C" + stage, pin, {revolute("R1", kZ)})
+        .joint("Q" + stage, "C" + stage, "L" + std::to_string(k + 1), next, {revolute("R1", kZ)});
+    if (!cut.empty()) d.set(cut + stage, R"("CutJoint": true)");
+  }
+  return d.senseJoint("Last", "H" + std::to_string(stages), "R1", {"Angle"});
+}
+
+// A far start of a chain of many loops is reached in steps that keep a factor of the Jacobian across them, and each
+// link ends where turning the first crank continuously puts it.
+TEST(Assembly, AFarStartOfAChainOfLoopsKeepsTheDrawnBranch) {
+  constexpr int kStages = 6;
+  for (const double turn : {200 * std::numbers::pi / 180, -300 * std::numbers::pi / 180}) {
+    const std::vector<double> drawn = dragLinkAngles(kStages, 0), turned = dragLinkAngles(kStages, turn);
+    for (const bool driven : {false, true}) {
+      for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
+        for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+          for (const std::string cut : {"", "P", "Q"}) {
+            SCOPED_TRACE(json(turn) + (driven ? " driven " : " started ") + dimensions + " " + solver + " cut " + cut);
+            Diagram d = dragLinkChain(kStages, cut);
+            hold(d, "H0", "R1", turn, driven);
+            d.solver(R"("stop": 0)")
+                .environment(R"("Dimensionality": ")" + dimensions + R"(", "ConstraintSolverType": ")" + solver + '"');
+            const double last = simulate(d).at("Last.Angle", 0);
+            EXPECT_NEAR(std::remainder(last - (turned.back() - drawn.back()), 2 * std::numbers::pi), 0, 1e-9);
+          }
+        }
+      }
+    }
+  }
+}
+
 /// Three cranks of 0.5 m, "H1" to "H3" on ground hinges 1 m apart, drawn 50 degrees below the horizontal, carry one
 /// coupler on the pins "P1" to "P3". "P3" is cut, and `cut` too, or for the second loop the joint that the program
 /// chooses. "S1" to "S3" follow the cranks' angles.

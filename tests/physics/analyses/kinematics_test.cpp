@@ -37,6 +37,94 @@ TEST(Kinematics, ASliderCrankFollowsItsClosedForm) {
   }
 }
 
+/// A parallelogram: cranks of 0.3 m on "A" and "D", 0.8 m apart, the crank drawn at `drawn`. Its rocker stays parallel
+/// to the crank however far that turns, through the pose where all four links lie along the ground too: there the
+/// crossed linkage meets it, and a position solve may land on either.
+Linkage parallelogramOfCranks(double drawn, const std::string& cut) {
+  const Vec pin{0.3 * std::cos(drawn), 0.3 * std::sin(drawn), 0};
+  return {{{"A", {0, 0, 0}}, {"B", pin}, {"C", {0.8 + pin[0], pin[1], 0}}, {"D", {0.8, 0, 0}}}, cut};
+}
+
+/// Where the rocker's centre stands with the crank at `crank`.
+Vec rockerOfParallelogram(double crank) { return {0.8 + 0.15 * std::cos(crank), 0.15 * std::sin(crank), 0}; }
+
+// The branch is the one that the crank reaches turning from where it is drawn, whichever joint is cut and however
+// far apart the output steps stand; started just past the flat pose, or driven across it in steps of up to a
+// quarter turn, the linkage used to cross under some cuts.
+TEST(Kinematics, AParallelogramStaysOneThroughItsFlatPose) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  struct Case {
+    double drawn;  ///< the crank's angle
+    double start;  ///< how far the motor has turned it at the start
+    double rate;
+    double outputStep;
+  };
+  const Case cases[] = {
+      {45 * kDegree, 136 * kDegree, 0, 0.1},  // 1 degree past the flat pose
+      {45 * kDegree, 140 * kDegree, 0, 0.1},  //
+      {45 * kDegree, -46 * kDegree, 0, 0.1},  // past it the other way
+      {185 * kDegree, 0, -0.5, 0.5},          // 14 degrees a row
+      {185 * kDegree, 0, 0.5, 0.5},           // to the flat pose at 360 degrees
+      {185 * kDegree, 0, -0.5, 3.1},          // a quarter turn a row
+  };
+  for (const Case& c : cases) {
+    for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
+      for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+        for (const std::string cut : {"A", "B", "C", "D"}) {
+          SCOPED_TRACE(json(c.drawn) + " " + json(c.start) + " " + json(c.rate) + " " + json(c.outputStep) + " " +
+                       dimensions + " " + solver + " cut " + cut);
+          Linkage d = parallelogramOfCranks(c.drawn, cut);
+          d.actuate("Motor", "A", "R1", "motion", {json(c.start) + " + " + json(c.rate) + "*t", json(c.rate), "0"})
+              .environment(kKinematics + R"(, "Dimensionality": ")" + dimensions + R"(", "ConstraintSolverType": ")" +
+                           solver + '"')
+              .solver(R"("stop": 13, "output_step": )" + json(c.outputStep));
+          const Table table = simulate(d);
+          for (std::size_t row = 0; row < table.size(); ++row) {
+            const Vec expected = rockerOfParallelogram(c.drawn + c.start + c.rate * table.at("time", row));
+            const Vec centre = table.vec("At2.CoordPosition", row);
+            for (int k = 0; k < 2; ++k) ASSERT_NEAR(centre[k], expected[k], 1e-4) << "row " << row << " " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Which of a Bennett linkage's cut rows are independent changes as it moves. Between output rows the analysis follows
+// it however far apart they stand, whichever hinge is cut: the hinges keep their closed-form relation at every row.
+// Driven 0.3 rad a row or more, the loop used to come apart.
+TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  struct Shape {
+    double alpha, beta, drawn;  ///< degrees
+  };
+  for (const Shape& shape : {Shape{30, 75, 40}, Shape{50, 28, 57}, Shape{60, 120, -30}}) {
+    const double alpha = shape.alpha * kDegree, beta = shape.beta * kDegree, drawn = shape.drawn * kDegree;
+    const double hingeB = bennettAngle(alpha, beta, drawn);
+    for (const double perRow : {0.075, 0.3, std::numbers::pi / 2}) {
+      for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+        for (const std::string cut : {"A", "B", "C", "D"}) {
+          SCOPED_TRACE(json(shape.alpha) + "/" + json(shape.beta) + " from " + json(shape.drawn) + ", " + json(perRow) +
+                       " rad a row, " + solver + ", cut " + cut);
+          Linkage d = bennett(alpha, beta, drawn, cut);
+          d.environment(kKinematics + R"(, "ConstraintSolverType": ")" + solver + '"')
+              .solver(R"("stop": )" + json(2 * std::numbers::pi) + R"(, "output_step": )" + json(perRow))
+              .actuate("Motor", "A", "R1", "motion", {"-t", "-1", "0"});
+          const Table table = simulate(d);
+          ASSERT_NEAR(table.last("time"), 2 * std::numbers::pi, 1e-9);
+          for (std::size_t row = 0; row < table.size(); ++row) {
+            const double a = (drawn + table.at("HingeA.Angle", row)) / 2;
+            const double b = (hingeB + table.at("HingeB.Angle", row)) / 2;
+            ASSERT_NEAR(std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b),
+                        std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b), 1e-8)
+                << "row " << row;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Kinematics, AccelerationsReturnToZeroWhenTheDriverStops) {
   Linkage d = fourBar();
   d.environment(kKinematics)

@@ -40,8 +40,8 @@ Tensor aboutX(double angle) {
 
 /// A loop of hinged links: each moving link is given by the angle of the hinge at its start, its length and its
 /// twist, and the ground closes the loop. Each hinge's frame has z along its axis and x along the common normal to
-/// the next hinge, and the first is the world frame. Cut at "C", with the sensors of `bennett`.
-Linkage hingedLoop(const std::vector<std::array<double, 3>>& links) {
+/// the next hinge, and the first is the world frame. Cut at `cut`, with the sensors of `bennett`.
+Linkage hingedLoop(const std::vector<std::array<double, 3>>& links, const std::string& cut = "C") {
   Tensor axes = diagonal(1, 1, 1);
   Vec point{};
   std::vector<Linkage::Pin> pins;
@@ -54,11 +54,11 @@ Linkage hingedLoop(const std::vector<std::array<double, 3>>& links) {
   }
   pins.push_back({std::string(1, static_cast<char>('A' + pins.size())), point, revolute("R1", column(axes, 2))});
 
-  Linkage linkage(pins, "C");
-  const auto& [name, cut, primitive] = pins[2];
+  Linkage linkage(pins, cut);
+  const auto& [name, pinC, primitive] = pins[2];
   for (const auto& [side, link] : {std::pair{"1", "Link1"}, std::pair{"2", "Link2"}}) {
-    linkage.senseBody(std::string("Cut") + side, link, cut, {"CoordPosition"})
-        .senseBody(std::string("Axis") + side, link, add(cut, primitive.axis), {"CoordPosition"});
+    linkage.senseBody(std::string("Cut") + side, link, pinC, {"CoordPosition"})
+        .senseBody(std::string("Axis") + side, link, add(pinC, primitive.axis), {"CoordPosition"});
   }
   for (const Linkage::Pin& pin : pins) linkage.senseJoint("Hinge" + pin.name, pin.name, "R1", {"Angle"});
   return linkage;
@@ -123,9 +123,9 @@ double bennettAngle(double alpha, double beta, double crank) {
                         std::sin((beta - alpha) / 2) * std::sin(crank / 2));
 }
 
-Linkage bennett(double alpha, double beta, double crank) {
+Linkage bennett(double alpha, double beta, double crank, const std::string& cut) {
   const double otherSide = std::sin(beta) / std::sin(alpha);
-  return hingedLoop({{crank, 1, alpha}, {bennettAngle(alpha, beta, crank), otherSide, beta}, {-crank, 1, alpha}});
+  return hingedLoop({{crank, 1, alpha}, {bennettAngle(alpha, beta, crank), otherSide, beta}, {-crank, 1, alpha}}, cut);
 }
 
 Linkage bricard(double crank) {

@@ -43,11 +43,11 @@ inline constexpr double kParallelogramMoment = 2 * kGravity;
 /// The crank stands upright on "A" at the origin. The rod joins it at "B", and at "C" a slider on "D", along x.
 Linkage sliderCrank(double crank, double rod, const std::string& cut = "C");
 
-/// A Bennett linkage, cut at "C", with hinge A at `crank`: the links A-B and C-D of length 1 and twist α, B-C and the
+/// A Bennett linkage, cut at `cut`, with hinge A at `crank`: the links A-B and C-D of length 1 and twist α, B-C and the
 /// ground D-A of length sin β / sin α and twist β, the angles measured as in the Denavit-Hartenberg convention. The
 /// sensors "HingeA" to "HingeD" give the angles moved through; "Cut1" and "Cut2" follow the cut's two sides at C,
 /// and "Axis1" and "Axis2" at a point 1 m along its axis.
-Linkage bennett(double alpha, double beta, double crank);
+Linkage bennett(double alpha, double beta, double crank, const std::string& cut = "C");
 
 /// Hinge B's angle in that linkage, from tan(A/2) tan(B/2) = sin((β + α)/2) / sin((β - α)/2).
 double bennettAngle(double alpha, double beta, double crank);

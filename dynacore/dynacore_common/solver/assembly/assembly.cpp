@@ -203,6 +203,7 @@ void assembleInitially(Mechanism& mechanism) {
     }
     closeOnRowsThatKeepTheirRank(mechanism);
     if (mechanism.kdata->haveRedundantRows) testRowCountStability(mechanism, counts);
+    if (mechanism.data->mode == ANALYSIS_KINEMATICS) recordDrivenRow(mechanism);
   });
   settleVelocities(mechanism);
   checkStartingVelocities(mechanism);
@@ -219,12 +220,14 @@ void assembleInitially(Mechanism& mechanism) {
 void reassemble(Mechanism& mechanism) {
   // Kinematics has no projection step that would notice a loop coming apart. Its step tolerance grows with the angles,
   // so after many turns it can be coarser than the assembly tolerances: only a precise solve proves a violation.
-  const bool mustClose = mechanism.data->mode == ANALYSIS_KINEMATICS && mechanism.isMajorTimeStep;
-  settlePositions(mechanism, [&] {
+  const bool kinematics = mechanism.data->mode == ANALYSIS_KINEMATICS;
+  const bool mustClose = kinematics && mechanism.isMajorTimeStep;
+  const auto closeAgain = [&] {
     mechanism.methods->positionSweepMethod(mechanism);
     if (assembleByContinuation(mechanism, Precision::Tolerances) || !mustClose) return;
     if (!assembleByContinuation(mechanism, Precision::Machine)) mechanism.methods->assemblyCheckMethod(mechanism);
-  });
+  };
+  settlePositions(mechanism, [&] { kinematics ? followDrivenMotion(mechanism, closeAgain) : closeAgain(); });
   settleVelocities(mechanism);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numbers>
 
 #include "common/records/engine_exports.h"
@@ -11,6 +12,7 @@
 #include "dynacore/dynacore_common/records/kinematic_data.h"
 #include "dynacore/dynacore_common/solver/assembly/redundancy.h"
 #include "dynacore/dynacore_common/solver/assembly/row_selection.h"
+#include "dynacore/dynacore_common/solver/projection/nonlinear_solver.h"
 #include "dynacore/dynacore_common/solver/projection/trial_positions.h"
 
 namespace dynacore {
@@ -20,9 +22,14 @@ namespace {
 // need no scale, so the same steps serve a machine of any size. Two branches lie apart by a large angle except beside
 // a pose where they meet, and a solve from a closed configuration with the held coordinates moved a little lands on
 // the near one: a step through which a body turns by more than this is taken again in halves.
-constexpr double kLargestTurn = 0.1;  ///< radians
-constexpr int kHalvings = 16;         ///< of a path's longest step, before it is given up
-constexpr int kMaxRounds = 4000;      ///< and four for each longest step the path needs
+constexpr double kLargestTurn = 0.1;     ///< radians
+constexpr double kOffTangent = 0.25;     ///< of a step's turn, that its solve may move the bodies from its guess
+constexpr double kTangentFloor = 1e-10;  ///< radians, far above the rounding of a solve and far below a branch's turn
+constexpr int kRestarts = 2;             ///< of a path that stays off its tangent, each in steps a quarter as long
+constexpr double kSliver = 1e-6;         ///< of the rest of a path
+constexpr int kHalvings = 16;            ///< of a path's longest step, before it is given up
+constexpr double kJoiningStep = 0.5;     ///< of the way from the path's end to the first attempt
+constexpr int kMaxRounds = 4000;         ///< and four for each longest step the path needs
 
 EngineError unreachable(const char* blockName) {
   return setErrorMsg(
@@ -239,40 +246,125 @@ bool solveFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Mat
   }
 }
 
+/// Moves the joints to `positions` and closes the loops from there with Newton's iteration on the kept factor of the
+/// Jacobian, as `solveFrom` does with the solver.
+bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Matrix3>* rotations) {
+  try {
+    restoreJointPositions(mechanism, positions);
+    if (rotations != nullptr) saveRotations(mechanism, *rotations);
+    return solveOnKeptFactor(mechanism);
+  } catch (const EngineError&) {
+    clearErrorMsg();
+    return false;
+  }
+}
+
 /// Follows closed configurations from the current one along a path whose parameter runs from 0 to 1. `place(from,
 /// to)` writes into `pathGuess` where a solve for the parameter `to` starts, given the configuration reached at `from`
 /// in `pathPositions` and the rate at which it moved there in `pathRate`, and moves the held coordinates. Returns
 /// whether it got to 1; the joints are where it got. No step is longer than `longestStep`.
+///
+/// Where the guess follows the path's tangent (from its second step on, or from the first where `tangentKnown` says
+/// that `pathRate` holds it), a solve that lands on the path moves the bodies from the guess by much less than the step
+/// turns them. Where two branches meet, as a parallelogram and its crossed twin do where it lies flat, a solve may land
+/// on the other one, which leaves at another tangent: such a step is taken again in halves, so that the path keeps its
+/// tangent there. A step that ended just past such a pose shows only in the steps after it, which then stay off their
+/// tangent however short: the path is then followed again from its start in shorter steps.
+///
+/// Steps close the loops with a factor of the Jacobian kept from a configuration that the path reached before them;
+/// where that fails, the factor is made again where the iteration got and the iteration goes on with it, and where that
+/// fails too, the step is too long, unless it is short already: then it is solved afresh. Where the Jacobian is
+/// ill-conditioned, as beside a pose where branches meet, no factor is kept and each step is solved afresh.
 template <class Place>
-bool followPath(Mechanism& mechanism, double longestStep, Place place) {
+bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Place place) {
   KinematicData& work = *mechanism.kdata;
   const std::size_t count = work.pathPositions.size();
-  saveJointPositions(mechanism, work.pathPositions);
-  saveRotations(mechanism, work.pathRotations);
-  std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
-  double reached = 0;
-  double step = longestStep;
-  const double shortestStep = std::ldexp(longestStep, -kHalvings);
-  const int rounds = kMaxRounds + static_cast<int>(4 / longestStep);
-  for (int round = 0; round < rounds && step >= shortestStep; ++round) {
-    const double target = step >= 1 - reached ? 1.0 : reached + step;
-    place(reached, target);
-    const bool converged = solveFrom(mechanism, work.pathGuess);
-    const double turn = largestTurn(mechanism, work.pathRotations);
-    if (!(converged && turn <= kLargestTurn)) {
-      step = (target - reached) / 2;
-      continue;
+  saveJointPositions(mechanism, work.pathStart);
+  if (tangentKnown) std::copy(work.pathRate.begin(), work.pathRate.end(), work.pathStartRate.begin());
+  bool kept = false;   // a factor of the Jacobian
+  bool fresh = false;  // made where the step starts
+  const auto closeFrom = [&](Buffer<Matrix3>* rotations, bool shortStep) {
+    if (!kept) return solveFrom(mechanism, work.pathGuess, rotations);
+    if (solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations)) return true;
+    if (fresh) return shortStep && solveFrom(mechanism, work.pathGuess, rotations);
+    // Renewed where the iteration got, the factor goes on from there.
+    bool renewed = false;
+    try {
+      renewed = keepJacobianFactor(mechanism) && solveOnKeptFactor(mechanism);
+    } catch (const EngineError&) {
+      clearErrorMsg();
     }
-    saveJointPositions(mechanism, work.pathGuess);
-    for (std::size_t i = 0; i < count; ++i) {
-      work.pathRate[i] = (work.pathGuess[i] - work.pathPositions[i]) / (target - reached);
-    }
-    std::swap(work.pathPositions, work.pathGuess);
+    kept = work.keptFactorRows > 0;
+    fresh = true;
+    if (renewed) return true;
+    return (!kept || shortStep) && solveFrom(mechanism, work.pathGuess, rotations);
+  };
+  // A first step has no tangent to start on: it is taken where a solve from halfway along it lands where the straight
+  // way there would put the bodies.
+  const auto straightHalfway = [&](double from, double to, double turn) {
+    Buffer<double>& end = work.probePositions;
+    Buffer<double>& halfway = work.pathRate;
+    saveJointPositions(mechanism, end);
+    for (std::size_t i = 0; i < count; ++i) halfway[i] = (work.pathPositions[i] + end[i]) / 2;
+    restoreJointPositions(mechanism, halfway);
+    saveRotations(mechanism, work.guessRotations);
+    std::fill(halfway.begin(), halfway.end(), 0.0);
+    place(from, (from + to) / 2);
+    const bool straight =
+        closeFrom(nullptr, true) && largestTurn(mechanism, work.guessRotations) <= kOffTangent * turn + kTangentFloor;
+    place(from, to);
+    restoreJointPositions(mechanism, end);
+    return straight;
+  };
+  bool offTangent = false;
+  for (int attempt = 0; attempt <= kRestarts; ++attempt, longestStep /= 4) {
+    if (attempt > 0) restoreJointPositions(mechanism, work.pathStart);
+    // A first step off its tangent, or one of many, would take many iterations afresh; a single step on it, none.
+    kept = (!tangentKnown || longestStep < 1) && keepJacobianFactor(mechanism);
+    fresh = true;
+    saveJointPositions(mechanism, work.pathPositions);
     saveRotations(mechanism, work.pathRotations);
-    if (target == 1) return true;
-    if (work.pathChoosesRows) renewCollapsedRows(mechanism);
-    step = std::min(longestStep, (target - reached) * (turn > 0 ? std::min(2.0, kLargestTurn / (2 * turn)) : 2.0));
-    reached = target;
+    if (tangentKnown) {
+      std::copy(work.pathStartRate.begin(), work.pathStartRate.end(), work.pathRate.begin());
+    } else {
+      std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
+    }
+    bool onTangentSoFar = tangentKnown;
+    double reached = 0;
+    double step = longestStep;
+    const double shortestStep = std::ldexp(longestStep, -kHalvings);
+    const int rounds = kMaxRounds + static_cast<int>(4 / longestStep);
+    for (int round = 0; round < rounds && step >= shortestStep; ++round) {
+      // A step that would leave a sliver of rounding goes to the end, so that no rate is made of a sliver.
+      const double target = step >= (1 - reached) * (1 - kSliver) ? 1.0 : reached + step;
+      place(reached, target);
+      const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
+      const double turn = largestTurn(mechanism, work.pathRotations);
+      const bool closed = converged && turn <= kLargestTurn;
+      const bool onTangent = onTangentSoFar
+                                 ? largestTurn(mechanism, work.guessRotations) <= kOffTangent * turn + kTangentFloor
+                                 : closed && straightHalfway(reached, target, turn);
+      offTangent = closed && !onTangent;
+      if (!(closed && onTangent)) {
+        step = (target - reached) / 2;
+        continue;
+      }
+      saveJointPositions(mechanism, work.pathGuess);
+      for (std::size_t i = 0; i < count; ++i) {
+        work.pathRate[i] = (work.pathGuess[i] - work.pathPositions[i]) / (target - reached);
+      }
+      std::swap(work.pathPositions, work.pathGuess);
+      saveRotations(mechanism, work.pathRotations);
+      onTangentSoFar = true;
+      if (target == 1) return true;
+      // Rows chosen anew leave a kept factor of the old ones behind.
+      if (work.pathChoosesRows && renewCollapsedRows(mechanism)) kept = false;
+      fresh = !kept;
+      if (!kept) kept = keepJacobianFactor(mechanism);
+      step = std::min(longestStep, (target - reached) * (turn > 0 ? std::min(2.0, kLargestTurn / (2 * turn)) : 2.0));
+      reached = target;
+    }
+    if (!offTangent) break;
   }
   restoreJointPositions(mechanism, work.pathPositions);
   return false;
@@ -299,7 +391,7 @@ Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule
   }
   const double angle = held.largestAngle(schedule);
   const bool reached =
-      followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, [&](double from, double to) {
+      followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, false, [&](double from, double to) {
         for (std::size_t i = 0; i < work.pathGuess.size(); ++i) {
           work.pathGuess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
         }
@@ -352,6 +444,71 @@ Reach followDrawnBranch(Mechanism& mechanism, HeldCoordinates& held, bool& rowsC
   return again == Reach::NotDrawnClosed ? reach : again;
 }
 
+/// Calls visit(angular, slot) for each coordinate that a motion driver holds: a tree joint's in `positions`, a cut
+/// joint's or a driver constraint's where it is held.
+template <class Visit>
+int forEachDriven(Mechanism& mechanism, Buffer<double>& positions, Visit visit) {
+  int count = 0;
+  const auto visitPrimitives = [&](const PrimitiveElement& element, double* slots) {
+    for (const Primitive& primitive : element.primitives.list) {
+      if (primitive.isDriven() && (primitive.kind == PRIMITIVE_REVOLUTE || primitive.kind == PRIMITIVE_PRISMATIC)) {
+        visit(count++, primitive.kind == PRIMITIVE_REVOLUTE, slots[primitive.position]);
+      }
+    }
+  };
+  int offset = 0;
+  for (const Joint& joint : movingJoints(mechanism)) {
+    if (joint.methods->haveMotionDrivers(joint)) visitPrimitives(PrimitiveElement(joint), positions.data() + offset);
+    offset += joint.info->positionCount;
+  }
+  for (Constraint& constraint : constraints(mechanism)) {
+    if (isDriver(constraint)) {
+      visit(count++, constraint.type == CONSTRAINT_ANGLE_DRIVER, dataOf<DriverData>(constraint).drivePosition);
+    } else if (hasPrimitives(constraint) && constraint.methods->haveMotionDrivers(constraint)) {
+      const PrimitiveElement element(constraint);
+      visitPrimitives(element, element.positions.data());
+    }
+  }
+  return count;
+}
+
+/// How far the driven coordinates move now for each unit that they moved on the way to the last output: along the
+/// angles where they moved one, else along the slides.
+double drivenStepRatio(Mechanism& mechanism, Buffer<double>& positions) {
+  const KinematicData& work = *mechanism.kdata;
+  double along[2] = {0, 0};
+  double before[2] = {0, 0};
+  forEachDriven(mechanism, positions, [&](int k, bool angular, double& /*slot*/) {
+    const double step = work.drivenTargets[k] - work.drivenValues[k];
+    along[angular ? 1 : 0] += step * work.drivenSteps[k];
+    before[angular ? 1 : 0] += work.drivenSteps[k] * work.drivenSteps[k];
+  });
+  const int kind = before[1] > 0 ? 1 : 0;
+  return before[kind] > 0 ? along[kind] / before[kind] : 0;
+}
+
+/// Turns the driven coordinates from the last output's configuration to their targets, and returns whether that
+/// reaches them. The way starts on the tangent on which the last one ended, where that is known.
+bool followDrivenPath(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  Buffer<double>& guess = work.pathGuess;
+  double largestAngle = 0;
+  forEachDriven(mechanism, guess, [&](int k, bool angular, double& /*slot*/) {
+    if (angular) largestAngle = std::max(largestAngle, std::abs(work.drivenTargets[k] - work.drivenValues[k]));
+  });
+  const double ratio = work.haveDrivenRate ? drivenStepRatio(mechanism, guess) : 0;
+  for (std::size_t i = 0; i < guess.size(); ++i) work.pathRate[i] = ratio * work.drivenRowRate[i];
+  restoreJointPositions(mechanism, work.drivenRowPositions);
+  const double longestStep = largestAngle > kLargestTurn ? kLargestTurn / largestAngle : 1;
+  return followPath(mechanism, longestStep, ratio != 0, [&](double from, double to) {
+    for (std::size_t i = 0; i < guess.size(); ++i) guess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
+    forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) {
+      const double start = work.drivenValues[k];
+      slot = to == 1 ? work.drivenTargets[k] : start + to * (work.drivenTargets[k] - start);
+    });
+  });
+}
+
 /// Whether every constraint holds within the assembly tolerances. It leaves the error record as it stands.
 bool constraintsHold(Mechanism& mechanism) {
   for (Constraint& constraint : constraints(mechanism)) {
@@ -388,10 +545,12 @@ void keepDrawnBranch(Mechanism& mechanism) {
     return keepFirstAttempt();
   }
 
-  // Elsewhere, the first attempt is on the drawn branch still if the loops stay closed on the way from here to it.
+  // Elsewhere, the first attempt is on the drawn branch still if the loops stay closed on the way from here to it. The
+  // way is guessed on the straight line between the two, and a step lands near its guess only where that line runs
+  // along closed configurations: two poses that no such way joins are apart, however near they stand.
   Buffer<double>& branch = work.branchPositions;
   saveJointPositions(mechanism, branch);
-  const bool joined = followPath(mechanism, 1, [&](double /*from*/, double to) {
+  const bool joined = followPath(mechanism, kJoiningStep, true, [&](double /*from*/, double to) {
     for (std::size_t i = 0; i < branch.size(); ++i) work.pathGuess[i] = branch[i] + to * (first[i] - branch[i]);
   });
   if (joined) return keepFirstAttempt();
@@ -413,6 +572,71 @@ DrawnBranch assembleOnDrawnBranch(Mechanism& mechanism) {
 
 EngineError unreachableStart(Mechanism& mechanism) {
   return unreachable(HeldCoordinates(mechanism, mechanism.kdata->startPositions).firstMoved());
+}
+
+void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& firstAttempt) {
+  KinematicData& work = *mechanism.kdata;
+  Buffer<double>& start = work.startPositions;
+  saveJointPositions(mechanism, start);
+  forEachDriven(mechanism, start, [&](int k, bool /*angular*/, double& slot) { work.drivenTargets[k] = slot; });
+
+  // The way from the last output is known where the state goes on from its configuration.
+  Buffer<double>& guess = work.pathGuess;
+  std::copy(work.drivenRowPositions.begin(), work.drivenRowPositions.end(), guess.begin());
+  forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
+  const bool goesOn = work.haveDrivenRow && std::equal(guess.begin(), guess.end(), start.begin());
+
+  std::exception_ptr failure;
+  EngineErrorRecord failureRecord{};
+  try {
+    firstAttempt();
+  } catch (const EngineError&) {
+    if (!goesOn) throw;
+    failure = std::current_exception();
+    failureRecord = *getErrorMsg();
+  }
+  if (goesOn) {
+    Buffer<double>& first = work.firstAttemptPositions;
+    saveJointPositions(mechanism, first);
+    saveRotations(mechanism, work.firstAttemptRotations);
+    bool reached = false;
+    try {
+      reached = followDrivenPath(mechanism);
+    } catch (const EngineError&) {
+      clearErrorMsg();  // a configuration on the way had no valid coordinates
+    }
+    work.haveDrivenRate = reached;
+    if (reached) {
+      std::copy(work.pathRate.begin(), work.pathRate.end(), work.drivenRowRate.begin());
+      forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& /*slot*/) {
+        work.drivenSteps[k] = work.drivenTargets[k] - work.drivenValues[k];
+      });
+    }
+    // Where the first attempt stands where the way ends, it is kept as it is.
+    if (!reached ||
+        (!failure && largestTurn(mechanism, work.firstAttemptRotations) <= mechanism.data->angularAssemblyTolerance)) {
+      restoreJointPositions(mechanism, first);
+      if (failure) {
+        *getErrorMsg() = failureRecord;
+        std::rethrow_exception(failure);
+      }
+    } else {
+      clearErrorMsg();
+    }
+  }
+  saveJointPositions(mechanism, work.drivenRowPositions);
+  std::copy(work.drivenTargets.begin(), work.drivenTargets.end(), work.drivenValues.begin());
+  work.haveDrivenRow = true;
+  if (!goesOn) work.haveDrivenRate = false;
+}
+
+void recordDrivenRow(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  saveJointPositions(mechanism, work.drivenRowPositions);
+  forEachDriven(mechanism, work.drivenRowPositions,
+                [&](int k, bool /*angular*/, double& slot) { work.drivenValues[k] = slot; });
+  work.haveDrivenRow = true;
+  work.haveDrivenRate = false;
 }
 
 }  // namespace dynacore

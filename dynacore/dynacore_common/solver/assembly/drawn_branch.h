@@ -1,6 +1,8 @@
 // Keeping a machine that its initial conditions or motion drivers move far on the branch on which it is drawn.
 #pragma once
 
+#include <functional>
+
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/method_tables.h"
 
@@ -27,5 +29,15 @@ DrawnBranch assembleOnDrawnBranch(Mechanism& mechanism);
 /// The error that names the first joint that the initial conditions or the motion drivers move, where the drawn
 /// branch cannot take them.
 EngineError unreachableStart(Mechanism& mechanism);
+
+/// In kinematics, runs `firstAttempt` to close the loops with the motion drivers at their values now, and turns the
+/// driven coordinates from the configuration of the last output to those values in short steps, each starting on the
+/// tangent of the last, so that a change of the output step changes only which configurations are output. Keeps the
+/// first attempt where it stands where that way ends, and the way's end otherwise; where no way gets there, the first
+/// attempt and its error.
+void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& firstAttempt);
+
+/// Takes the assembled configuration as the last output's, for the way to the next.
+void recordDrivenRow(Mechanism& mechanism);
 
 }  // namespace dynacore

@@ -21,11 +21,14 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   }
   for (auto* vector : {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,
                        &work.reachedPositions, &work.velocitiesBeforeLocks, &work.firstAttemptPositions,
-                       &work.branchPositions, &work.pathPositions, &work.pathRate, &work.pathGuess}) {
+                       &work.branchPositions, &work.pathPositions, &work.pathRate, &work.pathGuess, &work.pathStart,
+                       &work.pathStartRate, &work.probePositions, &work.drivenRowPositions, &work.drivenRowRate}) {
     vector->resize(coordinates);
   }
-  for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations}) rotations->resize(joints);
-  for (auto* vector : {&work.qrTau, &work.massTau, &work.qrWork}) vector->resize(larger);
+  for (auto* vector : {&work.drivenValues, &work.drivenTargets, &work.drivenSteps}) vector->resize(coordinates + rows);
+  for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations, &work.guessRotations})
+    rotations->resize(joints);
+  for (auto* vector : {&work.qrTau, &work.massTau, &work.keptTau, &work.qrWork}) vector->resize(larger);
   for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
   work.lockPositions.resize(coordinates);
   work.lockWork.resize(coordinates * (2 * coordinates + 4));
@@ -34,7 +37,9 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   work.rowNoise.resize(2 * rows);
   work.sizeScratch.resize(2 * rows);
   work.massDiagonal.resize(rows);
-  for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.rowLoads}) matrix->resize(larger * rows);
+  for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.keptFactors, &work.rowLoads}) {
+    matrix->resize(larger * rows);
+  }
 }
 
 }  // namespace

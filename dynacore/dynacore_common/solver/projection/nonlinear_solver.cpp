@@ -17,6 +17,7 @@ constexpr int kMaxIterations = 50;
 constexpr int kMaxSlowIterations = 10;     ///< in a row
 constexpr double kSlowReduction = 0.001;   ///< of |f|², relative
 constexpr double kAcceptableRatio = 1e-4;  ///< of the actual to the predicted reduction
+constexpr int kMaxKeptFactorIterations = 40;
 
 double square(double x) { return x * x; }
 
@@ -50,13 +51,18 @@ struct TrustRegion {
 class LinearModel {
  public:
   LinearModel(Mechanism& mechanism, int rows, int unknowns)
+      : LinearModel(mechanism, rows, unknowns, mechanism.kdata->massNormalMatrix, mechanism.kdata->qrTau) {}
+
+  /// One whose factor of Jᵀ goes into `factors` and `tau`.
+  LinearModel(Mechanism& mechanism, int rows, int unknowns, Buffer<double>& factors, Buffer<double>& tau)
       : mechanism_(mechanism),
         work_(*mechanism.kdata),
         m_(rows),
         n_(unknowns),
         residual_(work_.rowMultipliers.data()),
         step_(work_.coordinateCorrection.data()),
-        factors_(work_.massNormalMatrix.data()),
+        factors_(factors.data()),
+        tau_(tau.data()),
         product_(work_.rowProduct.data()) {}
 
   const double* step() const { return step_; }
@@ -74,7 +80,7 @@ class LinearModel {
       for (int j = 0; j < n_; ++j) factors_[j + i * n_] = scratch[i + j * m_];
     }
     std::fill_n(work_.pivots.begin(), m_, kPivotFirst);
-    qrFactorPivot(n_, m_, factors_, work_.qrTau.data(), work_.pivots.data(), work_.qrWork.data());
+    qrFactorPivot(n_, m_, factors_, tau_, work_.pivots.data(), work_.qrWork.data());
 
     // R has the condition of J.
     for (int j = 0; j < m_; ++j) std::copy_n(factors_ + j * n_, m_, scratch + j * m_);
@@ -84,7 +90,7 @@ class LinearModel {
     if (ill) {
       solveRegularised();
     } else {
-      qrSolveWithRank(m_, n_, residual_, step_, factors_, work_.qrTau.data(), nullptr);
+      qrSolveWithRank(m_, n_, residual_, step_, factors_, tau_, nullptr);
     }
     for (int j = 0; j < n_; ++j) step_[j] = -step_[j];
     return ill;
@@ -145,7 +151,7 @@ class LinearModel {
   /// Turns m entries into the n of Q (x, 0).
   void multiplyByQ(double* x) const {
     std::fill(x + m_, x + n_, 0.0);
-    applyHouseholderBack(n_, m_, factors_, work_.qrTau.data(), x);
+    applyHouseholderBack(n_, m_, factors_, tau_, x);
   }
 
   void applyJacobian(const double* x) {
@@ -184,6 +190,7 @@ class LinearModel {
   const double* residual_;
   double* step_;
   double* factors_;
+  double* tau_;
   double* product_;
 };
 
@@ -192,14 +199,29 @@ double reduction(double before, double after, double otherwise) {
   return after < before ? 1 - square(after / before) : otherwise;
 }
 
+double evaluateResidual(Mechanism& mechanism, int rows, Buffer<double>& residual) {
+  mechanism.methods->positionErrorMethod(mechanism, residual.data(), true);
+  return householderVector(residual.data(), rows);
+}
+
+/// The rows and unknowns of the solver at the current configuration, after it has renormalised the quaternions and
+/// swept; false where it has nothing to solve.
+bool prepareSolve(Mechanism& mechanism, int& rows, int& unknowns) {
+  mechanism.methods->scaleQuaternionsMethod(mechanism);
+  mechanism.methods->positionSweepMethod(mechanism);
+  const KinematicData& work = *mechanism.kdata;
+  rows = work.numActivePositionRows + work.numQuaternionRows;
+  unknowns = countFreePositionCoordinates(mechanism);
+  return work.numActivePositionRows > 0 && rows <= unknowns;
+}
+
 bool solveByDogleg(Mechanism& mechanism, int rows, int unknowns, Precision precision) {
   KinematicData& work = *mechanism.kdata;
   const MachineData& settings = *mechanism.data;
   const double relativeTolerance = precision == Precision::Machine ? kRoundoff : settings.rTol;
   const double absoluteTolerance = precision == Precision::Machine ? kEpsilon : settings.aTol;
   const auto evaluateResidual = [&](Buffer<double>& residual) {
-    mechanism.methods->positionErrorMethod(mechanism, residual.data(), true);
-    return householderVector(residual.data(), rows);
+    return dynacore::evaluateResidual(mechanism, rows, residual);
   };
 
   double residualNorm = evaluateResidual(work.rowMultipliers);
@@ -253,13 +275,53 @@ bool solveByDogleg(Mechanism& mechanism, int rows, int unknowns, Precision preci
 }  // namespace
 
 bool nonlinearSolver(Mechanism& mechanism, Precision precision) {
-  mechanism.methods->scaleQuaternionsMethod(mechanism);
-  mechanism.methods->positionSweepMethod(mechanism);
+  int rows = 0;
+  int unknowns = 0;
+  return prepareSolve(mechanism, rows, unknowns) && solveByDogleg(mechanism, rows, unknowns, precision);
+}
 
-  const KinematicData& work = *mechanism.kdata;
-  const int rows = work.numActivePositionRows + work.numQuaternionRows;
-  const int unknowns = countFreePositionCoordinates(mechanism);
-  return work.numActivePositionRows > 0 && rows <= unknowns && solveByDogleg(mechanism, rows, unknowns, precision);
+bool keepJacobianFactor(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  work.keptFactorRows = 0;
+  int rows = 0;
+  int unknowns = 0;
+  if (!prepareSolve(mechanism, rows, unknowns)) return false;
+  evaluateResidual(mechanism, rows, work.rowMultipliers);
+  LinearModel model(mechanism, rows, unknowns, work.keptFactors, work.keptTau);
+  if (model.factorConstraintJacobian()) return false;
+  work.keptFactorRows = rows;
+  work.keptFactorUnknowns = unknowns;
+  return true;
+}
+
+bool solveOnKeptFactor(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  int rows = 0;
+  int unknowns = 0;
+  if (!prepareSolve(mechanism, rows, unknowns) || rows != work.keptFactorRows || unknowns != work.keptFactorUnknowns) {
+    return false;
+  }
+  double* step = work.coordinateCorrection.data();
+  double residualNorm = evaluateResidual(mechanism, rows, work.rowMultipliers);
+  for (int iteration = 0; residualNorm > 0 && iteration < kMaxKeptFactorIterations; ++iteration) {
+    // The step of least norm that the kept linear model gives. It closes the rows ever more slowly as the Jacobian
+    // here parts from the kept one: a step that does not halve the residual ends the iteration.
+    qrSolveWithRank(rows, unknowns, work.rowMultipliers.data(), step, work.keptFactors.data(), work.keptTau.data(),
+                    nullptr);
+    for (int j = 0; j < unknowns; ++j) step[j] = -step[j];
+    stepJointPositions(mechanism, step, work.acceptedPositions);
+    const double trialNorm = evaluateResidual(mechanism, rows, work.trialResidual);
+    if (!(trialNorm < residualNorm)) {
+      restoreJointPositions(mechanism, work.acceptedPositions);
+      break;
+    }
+    std::copy_n(work.trialResidual.begin(), rows, work.rowMultipliers.begin());
+    const bool halved = trialNorm <= 0.5 * residualNorm;
+    residualNorm = trialNorm;
+    if (!halved) break;
+  }
+  // Closed as the solver closes the rows to machine precision: once the residual has stopped falling fast.
+  return residualNorm <= mechanism.data->sqrtEps * std::max(1.0, freeCoordinateNorm(mechanism));
 }
 
 }  // namespace dynacore

@@ -9,4 +9,14 @@ namespace dynacore {
 /// positions swept. Returns whether it converged; failing to is no error.
 bool nonlinearSolver(Mechanism& mechanism, Precision precision);
 
+/// Factors the Jacobian of the rows at the current positions, and keeps that factor for `solveOnKeptFactor` at
+/// configurations near here. Returns whether it is kept: not where there is nothing to solve, nor where the Jacobian
+/// is ill-conditioned.
+bool keepJacobianFactor(Mechanism& mechanism);
+
+/// Newton's iteration from the current positions with the kept factor in place of the Jacobian, while each step halves
+/// the residual. Returns whether that closed the rows as `nonlinearSolver` does to machine precision; the positions are
+/// where it got, swept.
+bool solveOnKeptFactor(Mechanism& mechanism);
+
 }  // namespace dynacore
