@@ -275,15 +275,23 @@ bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions
 /// where that fails, the factor is made again where the iteration got and the iteration goes on with it, and where that
 /// fails too, the step is too long, unless it is short already: then it is solved afresh. Where the Jacobian is
 /// ill-conditioned, as beside a pose where branches meet, no factor is kept and each step is solved afresh.
+/// What a path does where its steps stay off their tangent however short.
+enum class OffTangent {
+  Fails,      ///< it is not followed
+  TakenLast,  ///< it is followed once more, each closed step taken where it lands
+};
+
 template <class Place>
-bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Place place) {
+bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, OffTangent offTangentPath, Place place) {
   KinematicData& work = *mechanism.kdata;
   const std::size_t count = work.pathPositions.size();
   saveJointPositions(mechanism, work.pathStart);
   if (tangentKnown) std::copy(work.pathRate.begin(), work.pathRate.end(), work.pathStartRate.begin());
-  bool kept = false;   // a factor of the Jacobian
-  bool fresh = false;  // made where the step starts
+  bool kept = false;          // a factor of the Jacobian
+  bool fresh = false;         // made where the step starts
+  bool onKeptFactor = false;  // the last step closed on it
   const auto closeFrom = [&](Buffer<Matrix3>* rotations, bool shortStep) {
+    onKeptFactor = kept;
     if (!kept) return solveFrom(mechanism, work.pathGuess, rotations);
     if (solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations)) return true;
     if (fresh) return shortStep && solveFrom(mechanism, work.pathGuess, rotations);
@@ -297,6 +305,7 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Pla
     kept = work.keptFactorRows > 0;
     fresh = true;
     if (renewed) return true;
+    onKeptFactor = false;
     return (!kept || shortStep) && solveFrom(mechanism, work.pathGuess, rotations);
   };
   // A first step has no tangent to start on: it is taken where a solve from halfway along it lands where the straight
@@ -317,8 +326,14 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Pla
     return straight;
   };
   bool offTangent = false;
-  for (int attempt = 0; attempt <= kRestarts; ++attempt, longestStep /= 4) {
+  const double firstLongestStep = longestStep;
+  const int attempts = kRestarts + (offTangentPath == OffTangent::TakenLast ? 1 : 0);
+  for (int attempt = 0; attempt <= attempts; ++attempt, longestStep /= 4) {
     if (attempt > 0) restoreJointPositions(mechanism, work.pathStart);
+    // Where the held coordinate itself turns back, as a slide does at the end of its stroke, the bodies move as the
+    // root of the way left and no step lands near its tangent: the last try takes the steps as they land.
+    const bool checksTangent = attempt <= kRestarts;
+    if (!checksTangent) longestStep = firstLongestStep;
     // A first step off its tangent, or one of many, would take many iterations afresh; a single step on it, none.
     kept = (!tangentKnown || longestStep < 1) && keepJacobianFactor(mechanism);
     fresh = true;
@@ -341,9 +356,9 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Pla
       const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
       const double turn = largestTurn(mechanism, work.pathRotations);
       const bool closed = converged && turn <= kLargestTurn;
-      const bool onTangent = onTangentSoFar
-                                 ? largestTurn(mechanism, work.guessRotations) <= kOffTangent * turn + kTangentFloor
-                                 : closed && straightHalfway(reached, target, turn);
+      const bool onTangent = !checksTangent || (onTangentSoFar ? largestTurn(mechanism, work.guessRotations) <=
+                                                                     kOffTangent * turn + kTangentFloor
+                                                               : closed && straightHalfway(reached, target, turn));
       offTangent = closed && !onTangent;
       if (!(closed && onTangent)) {
         step = (target - reached) / 2;
@@ -356,7 +371,13 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Pla
       std::swap(work.pathPositions, work.pathGuess);
       saveRotations(mechanism, work.pathRotations);
       onTangentSoFar = true;
-      if (target == 1) return true;
+      if (target == 1) {
+        // The kept factor closes the loops only nearly, which beside a pose where branches meet moves the bodies far:
+        // the path's end is closed as the solver closes it.
+        if (onKeptFactor && !solveFrom(mechanism, work.pathPositions))
+          restoreJointPositions(mechanism, work.pathPositions);
+        return true;
+      }
       // Rows chosen anew leave a kept factor of the old ones behind.
       if (work.pathChoosesRows && renewCollapsedRows(mechanism)) kept = false;
       fresh = !kept;
@@ -390,13 +411,13 @@ Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule
     return Reach::NotDrawnClosed;
   }
   const double angle = held.largestAngle(schedule);
-  const bool reached =
-      followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, false, [&](double from, double to) {
-        for (std::size_t i = 0; i < work.pathGuess.size(); ++i) {
-          work.pathGuess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
-        }
-        held.set(to, schedule, work.pathGuess);
-      });
+  const bool reached = followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, false,
+                                  OffTangent::TakenLast, [&](double from, double to) {
+                                    for (std::size_t i = 0; i < work.pathGuess.size(); ++i) {
+                                      work.pathGuess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
+                                    }
+                                    held.set(to, schedule, work.pathGuess);
+                                  });
   return reached ? Reach::Reached : Reach::Unreachable;
 }
 
@@ -500,7 +521,7 @@ bool followDrivenPath(Mechanism& mechanism) {
   for (std::size_t i = 0; i < guess.size(); ++i) work.pathRate[i] = ratio * work.drivenRowRate[i];
   restoreJointPositions(mechanism, work.drivenRowPositions);
   const double longestStep = largestAngle > kLargestTurn ? kLargestTurn / largestAngle : 1;
-  return followPath(mechanism, longestStep, ratio != 0, [&](double from, double to) {
+  return followPath(mechanism, longestStep, ratio != 0, OffTangent::Fails, [&](double from, double to) {
     for (std::size_t i = 0; i < guess.size(); ++i) guess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
     forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) {
       const double start = work.drivenValues[k];
@@ -550,7 +571,7 @@ void keepDrawnBranch(Mechanism& mechanism) {
   // along closed configurations: two poses that no such way joins are apart, however near they stand.
   Buffer<double>& branch = work.branchPositions;
   saveJointPositions(mechanism, branch);
-  const bool joined = followPath(mechanism, kJoiningStep, true, [&](double /*from*/, double to) {
+  const bool joined = followPath(mechanism, kJoiningStep, true, OffTangent::Fails, [&](double /*from*/, double to) {
     for (std::size_t i = 0; i < branch.size(); ++i) work.pathGuess[i] = branch[i] + to * (first[i] - branch[i]);
   });
   if (joined) return keepFirstAttempt();
