@@ -30,10 +30,31 @@ constexpr double kFirstReach = 0.5;
 /// Where the search gets stuck, it starts again after letting the machine fall, each time by two more Euler steps.
 constexpr int kMaxRestarts = 8;
 constexpr double kFallStep = 0.05;
+/// How far, in its own unit, the coordinate that accelerates most moves in the two steps of a fall that takes its time
+/// from the machine: what the fixed step gives a pendulum of a metre under the Earth's gravity.
+constexpr double kFallReach = kFallStep * kFallStep * 9.81;
+
+/// Sweeps that balance the rows and columns of the Jacobian.
+constexpr int kBalancingSweeps = 20;
 
 struct Point {
   Vector state;
   Vector residual;  ///< the state's derivatives, then the constraints' residuals
+};
+
+/// The units in which the search measures residuals and steps. The residual mixes accelerations, lengths, speeds and
+/// pure numbers, in proportions that change with the size of the machine and with gravity; an unweighted norm lets the
+/// largest kind rule the steps and the descent, and stalls where another kind still has to move. Weighting each
+/// residual by `rows` and each state by `columns` (powers of two, so that plain units are exactly ones) makes every
+/// row of the Jacobian and every column of about the same size, whatever the unit of length or of time.
+struct Units {
+  Vector rows;
+  Vector columns;
+
+  static Units plain(const Point& point) {
+    return {Vector::Ones(point.residual.size()), Vector::Ones(point.state.size())};
+  }
+  double norm(const Vector& residual) const { return rows.cwiseProduct(residual).norm(); }
 };
 
 Point pointAt(System& system, const Vector& state) {
@@ -73,17 +94,43 @@ Eigen::MatrixXd jacobianAt(System& system, const Point& point) {
   return jacobian;
 }
 
-Vector leastNormStep(System& system, const Point& point) {
+double powerOfTwoNear(double value) { return std::exp2(std::round(std::log2(value))); }
+
+/// Balances the Jacobian by alternately dividing each row and each column by the square root of its largest entry,
+/// which converges to a matrix whose rows and columns all reach one. A row or column that is zero keeps its scale.
+/// The balance leaves one factor free between rows and columns; the largest column scale is set to one, so that the
+/// coordinates of largest reach, usually angles, keep their own unit.
+Units balancedUnits(const Eigen::MatrixXd& jacobian) {
+  Vector rows = Vector::Ones(jacobian.rows());
+  Vector columns = Vector::Ones(jacobian.cols());
+  for (int sweep = 0; sweep < kBalancingSweeps; ++sweep) {
+    const Eigen::MatrixXd scaled = rows.asDiagonal() * jacobian.cwiseAbs() * columns.asDiagonal();
+    for (Eigen::Index i = 0; i < rows.size(); ++i) {
+      const double largest = scaled.row(i).maxCoeff();
+      if (largest > 0) rows[i] /= std::sqrt(largest);
+    }
+    const Eigen::MatrixXd rescaled = rows.asDiagonal() * jacobian.cwiseAbs() * columns.asDiagonal();
+    for (Eigen::Index j = 0; j < columns.size(); ++j) {
+      const double largest = rescaled.col(j).maxCoeff();
+      if (largest > 0) columns[j] /= std::sqrt(largest);
+    }
+  }
+  const double gauge = columns.size() > 0 ? columns.maxCoeff() : 1.0;
+  return {(rows * gauge).unaryExpr(&powerOfTwoNear), (columns / gauge).unaryExpr(&powerOfTwoNear)};
+}
+
+Vector leastNormStep(System& system, const Point& point, const Units& units) {
   Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> factors;
   factors.setThreshold(kRankThreshold);
-  return -factors.compute(jacobianAt(system, point)).solve(point.residual);
+  const Eigen::MatrixXd jacobian = units.rows.asDiagonal() * jacobianAt(system, point) * units.columns.asDiagonal();
+  return -units.columns.cwiseProduct(factors.compute(jacobian).solve(units.rows.cwiseProduct(point.residual)));
 }
 
 /// Halves the step until it lowers the residual.
-std::optional<Point> descend(System& system, const Point& from, Vector step) {
+std::optional<Point> descend(System& system, const Point& from, Vector step, const Units& units) {
   for (int halving = 0; halving < kMaxHalvings; ++halving, step /= 2) {
     std::optional<Point> point = tryPointAt(system, from.state + step);
-    if (point && point->residual.norm() < from.residual.norm()) {
+    if (point && units.norm(point->residual) < units.norm(from.residual)) {
       return point;
     }
   }
@@ -91,15 +138,15 @@ std::optional<Point> descend(System& system, const Point& from, Vector step) {
 }
 
 /// Damped Gauss-Newton, for as long as it gains anything.
-Point search(System& system, Point point) {
+Point search(System& system, Point point, const Units& units) {
   double reach = kFirstReach;
   for (int iteration = 0; iteration < kMaxIterations && point.state.size() > 0; ++iteration) {
-    Vector step = leastNormStep(system, point);
+    Vector step = leastNormStep(system, point, units);
     const double length = step.lpNorm<Eigen::Infinity>();
     if (length > reach) {
       step *= reach / length;
     }
-    std::optional<Point> next = descend(system, point, step);
+    std::optional<Point> next = descend(system, point, step, units);
     if (!next) {
       break;
     }
@@ -113,13 +160,31 @@ Point search(System& system, Point point) {
   return point;
 }
 
-/// Moves towards lower energy. That leads out of poses where the residual is stationary without being zero, such as
-/// that of a level pendulum.
-Point fall(System& system, Point point) {
-  for (int step = 0; step < 2; ++step) {
-    point = tryPointAt(system, point.state + kFallStep * point.residual.head(point.state.size())).value_or(point);
+/// Moves towards lower energy by Euler steps of `step`. That leads out of poses where the residual is stationary
+/// without being zero, such as that of a level pendulum.
+Point fall(System& system, Point point, double step) {
+  for (int i = 0; i < 2; ++i) {
+    point = tryPointAt(system, point.state + step * point.residual.head(point.state.size())).value_or(point);
   }
   return point;
+}
+
+/// A fall's step in the machine's own time: two steps from rest move the coordinate that accelerates most by
+/// `kFallReach`, whatever the machine's size and gravity.
+double fallStepOf(const Point& start) {
+  const double fastest = start.residual.head(start.state.size()).lpNorm<Eigen::Infinity>();
+  return fastest > 0 ? std::sqrt(kFallReach / fastest) : kFallStep;
+}
+
+/// Searches from the start and then from ever further falls, until a point meets `isEquilibrium`.
+template <class Test>
+Point searchWithFalls(System& system, Point start, const Units& units, double fallStep, const Test& isEquilibrium) {
+  Point found = search(system, start, units);
+  for (int restart = 0; restart < kMaxRestarts && !isEquilibrium(found); ++restart) {
+    start = fall(system, std::move(start), fallStep);
+    found = search(system, start, units);
+  }
+  return found;
 }
 
 }  // namespace
@@ -127,16 +192,21 @@ Point fall(System& system, Point point) {
 Equilibrium trim(Model& model) {
   System system(model, Analysis::kTrimming);
   system.majorPass(0);
-  Point start = pointAt(system, Vector::Map(system.states().data(), std::ssize(system.states())));
-  const double tolerance = kTolerance * std::max(1.0, start.residual.norm());
+  const Point start = pointAt(system, Vector::Map(system.states().data(), std::ssize(system.states())));
 
-  Point found = search(system, start);
-  for (int restart = 0; restart < kMaxRestarts && !(found.residual.norm() <= tolerance); ++restart) {
-    start = fall(system, std::move(start));
-    found = search(system, start);
+  // An equilibrium is judged in balanced units, in which every residual is measured against the rows' own size.
+  const Units balanced = balancedUnits(jacobianAt(system, start));
+  const double tolerance = kTolerance * std::max(1.0, balanced.norm(start.residual));
+  const auto isEquilibrium = [&](const Point& point) { return balanced.norm(point.residual) <= tolerance; };
+
+  // The search in plain units comes first: for a machine of about a metre and a second they are close to balanced,
+  // and its steps and falls stay as they have always been. Where it finds nothing, it runs again in balanced units.
+  Point found = searchWithFalls(system, start, Units::plain(start), kFallStep, isEquilibrium);
+  if (!isEquilibrium(found)) {
+    found = searchWithFalls(system, start, balanced, fallStepOf(start), isEquilibrium);
   }
-  if (!(found.residual.norm() <= tolerance)) {
-    throw Error("No equilibrium was found: a residual of " + formatNumber(found.residual.norm()) + " remains.");
+  if (!isEquilibrium(found)) {
+    throw Error("No equilibrium was found: a residual of " + formatNumber(balanced.norm(found.residual)) + " remains.");
   }
 
   std::ranges::copy(found.state, system.states().begin());
