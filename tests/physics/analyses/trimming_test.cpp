@@ -93,7 +93,14 @@ Diagram scaledLoop(const TrimmedLoop& loop, double size, bool scaledGravity, std
 // measure its residuals, which mix accelerations, lengths and speeds, in the machine's own units.
 TEST(Trimming, ScaledCopiesOfALoopRestAtTheSameAngles) {
   const TrimmedLoop loops[] = {
-      {"four-bar", {{0, 0, 0}, {0, 0.4, 0}, {1, 0.8, 0}, {1, 0, 0}}, {}, {1, 2, 1.5}},
+      // Crank 0.5, coupler 1.2, rocker 0.8 and ground 1, drawn away from its equilibrium.
+      {"four-bar",
+       {{0, 0, 0},
+        {0.41266780745483916, -0.2823212366975177, 0},
+        {1.5829047610321134, -0.5479252134790795, 0},
+        {1, 0, 0}},
+       {},
+       {1, 2, 1.5}},
   };
   for (const TrimmedLoop& loop : loops) {
     for (std::size_t cut = 1; cut < loop.pins.size(); ++cut) {
