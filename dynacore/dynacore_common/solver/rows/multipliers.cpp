@@ -263,7 +263,12 @@ void stabilise(Mechanism& mechanism) {
   } else if (positionRows > 0) {
     correctPositions(Factor::PivotedQr);
   }
-  correctVelocities<Dim>(mechanism, Factor::PivotedQr);
+  // The velocities are corrected only along the rows that J Jᵀ holds, as by `correctVelocitiesByMasses`. Beside a dead
+  // centre the position passes have just moved the joints along a fading row, which leaves an error on it that is no
+  // longer the rounding of the step; divided by that row's pivot in the masses' metric, the correction would take
+  // from the kinetic energy half of e²/pivot at every step: short cranks set far apart would lose 1e-4 of it in a
+  // second.
+  correctVelocities<Dim>(mechanism, Factor::PivotedQrPlainRank);
 }
 
 /// Whether a row holds on the velocities is a question of the joints alone, which J Jᵀ answers as the unweighted
