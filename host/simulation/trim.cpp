@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "host/diagram/matrix_text.h"
 #include "host/diagram/model.h"
@@ -17,7 +19,7 @@ using Vector = Eigen::VectorXd;
 constexpr int kMaxIterations = 200;
 constexpr int kMaxHalvings = 30;
 
-/// An equilibrium's residual is below this, relative to max(1, the residual of the drawn pose).
+/// An equilibrium's residual is below this, relative to max(1, the residual of the drawn pose), both in balanced units.
 constexpr double kTolerance = 1e-9;
 
 constexpr double kPerturbation = 1e-6;
@@ -34,8 +36,13 @@ constexpr double kFallStep = 0.05;
 /// from the machine: what the fixed step gives a pendulum of a metre under the Earth's gravity.
 constexpr double kFallReach = kFallStep * kFallStep * 9.81;
 
-/// Sweeps that balance the rows and columns of the Jacobian.
+/// Equilibria whose states, in balanced units, lie closer than this are the same.
+constexpr double kSameEquilibrium = 1e-6;
+
+/// Sweeps that balance the rows and columns of the Jacobian roughly.
 constexpr int kBalancingSweeps = 20;
+/// Entries of the roughly balanced Jacobian below this are the rounding of the differences.
+constexpr double kBalancedEntry = 1e-8;
 
 struct Point {
   Vector state;
@@ -94,29 +101,56 @@ Eigen::MatrixXd jacobianAt(System& system, const Point& point) {
   return jacobian;
 }
 
-double powerOfTwoNear(double value) { return std::exp2(std::round(std::log2(value))); }
-
-/// Balances the Jacobian by alternately dividing each row and each column by the square root of its largest entry,
-/// which converges to a matrix whose rows and columns all reach one. A row or column that is zero keeps its scale.
-/// The balance leaves one factor free between rows and columns; the largest column scale is set to one, so that the
-/// coordinates of largest reach, usually angles, keep their own unit.
-Units balancedUnits(const Eigen::MatrixXd& jacobian) {
-  Vector rows = Vector::Ones(jacobian.rows());
-  Vector columns = Vector::Ones(jacobian.cols());
+/// Alternately divides each row and each column of |J| by the square root of its largest entry, which brings every
+/// row and column of the result near one. A row or column that is zero keeps its scale.
+std::pair<Vector, Vector> roughBalance(const Eigen::MatrixXd& magnitudes) {
+  Vector rows = Vector::Ones(magnitudes.rows());
+  Vector columns = Vector::Ones(magnitudes.cols());
   for (int sweep = 0; sweep < kBalancingSweeps; ++sweep) {
-    const Eigen::MatrixXd scaled = rows.asDiagonal() * jacobian.cwiseAbs() * columns.asDiagonal();
+    const Eigen::MatrixXd scaled = rows.asDiagonal() * magnitudes * columns.asDiagonal();
     for (Eigen::Index i = 0; i < rows.size(); ++i) {
       const double largest = scaled.row(i).maxCoeff();
       if (largest > 0) rows[i] /= std::sqrt(largest);
     }
-    const Eigen::MatrixXd rescaled = rows.asDiagonal() * jacobian.cwiseAbs() * columns.asDiagonal();
+    const Eigen::MatrixXd rescaled = rows.asDiagonal() * magnitudes * columns.asDiagonal();
     for (Eigen::Index j = 0; j < columns.size(); ++j) {
       const double largest = rescaled.col(j).maxCoeff();
       if (largest > 0) columns[j] /= std::sqrt(largest);
     }
   }
-  const double gauge = columns.size() > 0 ? columns.maxCoeff() : 1.0;
-  return {(rows * gauge).unaryExpr(&powerOfTwoNear), (columns / gauge).unaryExpr(&powerOfTwoNear)};
+  return {rows, columns};
+}
+
+/// Scales for the rows and columns of the Jacobian that do not depend on the units of the residuals and states: the
+/// least-squares fit of log|J(i, j)| by -(log rows(i) + log columns(j)) over the entries that are not the rounding of
+/// the differences. A change of units multiplies J by diagonal matrices on either side, which the fit takes up
+/// exactly, so that the balanced Jacobian, and every step and residual measured with it, stays the same; the rough
+/// balance that picks the entries does not shift the fit. One factor is left free between rows and columns; the
+/// largest column scale is set to one, so that the coordinates of largest reach, usually angles, keep their own unit.
+Units balancedUnits(const Eigen::MatrixXd& jacobian) {
+  const Eigen::MatrixXd magnitudes = jacobian.cwiseAbs();
+  const auto [roughRows, roughColumns] = roughBalance(magnitudes);
+  const Eigen::MatrixXd rough = roughRows.asDiagonal() * magnitudes * roughColumns.asDiagonal();
+  const Eigen::Index m = jacobian.rows(), n = jacobian.cols();
+  std::vector<std::pair<Eigen::Index, Eigen::Index>> entries;
+  for (Eigen::Index j = 0; j < n; ++j) {
+    for (Eigen::Index i = 0; i < m; ++i) {
+      if (rough(i, j) > kBalancedEntry) entries.emplace_back(i, j);
+    }
+  }
+  Eigen::MatrixXd fit = Eigen::MatrixXd::Zero(std::ssize(entries), m + n);
+  Vector logs(std::ssize(entries));
+  for (Eigen::Index k = 0; k < std::ssize(entries); ++k) {
+    const auto [i, j] = entries[static_cast<std::size_t>(k)];
+    fit(k, i) = fit(k, m + j) = 1;
+    logs[k] = -std::log2(magnitudes(i, j));
+  }
+  const Vector exponents =
+      entries.empty() ? Vector::Zero(m + n) : Vector(fit.completeOrthogonalDecomposition().solve(logs));
+  const double gauge = n > 0 ? exponents.tail(n).maxCoeff() : 0.0;
+  const auto powerOfTwo = [](double exponent) { return std::exp2(std::round(exponent)); };
+  return {(exponents.head(m).array() + gauge).matrix().unaryExpr(powerOfTwo),
+          (exponents.tail(n).array() - gauge).matrix().unaryExpr(powerOfTwo)};
 }
 
 Vector leastNormStep(System& system, const Point& point, const Units& units) {
@@ -199,12 +233,15 @@ Equilibrium trim(Model& model) {
   const double tolerance = kTolerance * std::max(1.0, balanced.norm(start.residual));
   const auto isEquilibrium = [&](const Point& point) { return balanced.norm(point.residual) <= tolerance; };
 
-  // The search in plain units comes first: for a machine of about a metre and a second they are close to balanced,
-  // and its steps and falls stay as they have always been. Where it finds nothing, it runs again in balanced units.
-  Point found = searchWithFalls(system, start, Units::plain(start), kFallStep, isEquilibrium);
-  if (!isEquilibrium(found)) {
-    found = searchWithFalls(system, start, balanced, fallStepOf(start), isEquilibrium);
-  }
+  // The search in balanced units chooses its directions and accepts its steps alike whatever the machine's size and
+  // gravity (only the reach of its first step and the differences' perturbation stay in the states' own units), and
+  // decides. The search in plain units, whose steps and falls are those the program has always taken, is kept where it
+  // ends at the same equilibrium, to the bit as before; it is all there is where the balanced search finds none.
+  const Point plain = searchWithFalls(system, start, Units::plain(start), kFallStep, isEquilibrium);
+  const Point inBalance = searchWithFalls(system, start, balanced, fallStepOf(start), isEquilibrium);
+  const bool sameEquilibrium =
+      (plain.state - inBalance.state).cwiseQuotient(balanced.columns).lpNorm<Eigen::Infinity>() <= kSameEquilibrium;
+  const Point& found = isEquilibrium(inBalance) && !(isEquilibrium(plain) && sameEquilibrium) ? inBalance : plain;
   if (!isEquilibrium(found)) {
     throw Error("No equilibrium was found: a residual of " + formatNumber(balanced.norm(found.residual)) + " remains.");
   }

@@ -101,6 +101,22 @@ TEST(Trimming, ScaledCopiesOfALoopRestAtTheSameAngles) {
         {1, 0, 0}},
        {},
        {1, 2, 1.5}},
+      {"parallelogram",
+       {{0, 0, 0}, {0.5, -0.8660254037844386, 0}, {1.5, -0.8660254037844386, 0}, {1, 0, 0}},
+       {},
+       {1, 1, 1}},
+      {"slider-crank",
+       {{0, 0, 0}, {0.3, 0.1, 0}, {0.3 + std::sqrt(0.55), -0.2, 0}, {0.3 + std::sqrt(0.55), -0.2, 0}},
+       kX,
+       {1, 1.5, 2}},
+      // The piston slides up a slope of one in two.
+      {"inclined slider-crank",
+       {{0, 0, 0},
+        {0.2632747685671118, 0.1438276615812609, 0},
+        {1.0432653903266789, 0.3216326951633394, 0},
+        {1.0432653903266789, 0.3216326951633394, 0}},
+       {2, 1, 0},
+       {1, 0.5, 2}},
   };
   for (const TrimmedLoop& loop : loops) {
     for (std::size_t cut = 1; cut < loop.pins.size(); ++cut) {
