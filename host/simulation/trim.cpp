@@ -5,7 +5,6 @@
 #include <cmath>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "host/diagram/matrix_text.h"
 #include "host/diagram/model.h"
@@ -52,8 +51,8 @@ struct Point {
 /// The units in which the search measures residuals and steps. The residual mixes accelerations, lengths, speeds and
 /// pure numbers, in proportions that change with the size of the machine and with gravity; an unweighted norm lets the
 /// largest kind rule the steps and the descent, and stalls where another kind still has to move. Weighting each
-/// residual by `rows` and each state by `columns` (powers of two, so that plain units are exactly ones) makes every
-/// row of the Jacobian and every column of about the same size, whatever the unit of length or of time.
+/// residual by `rows` and each state by `columns` (powers of two, which round nothing) makes every row of the Jacobian
+/// and every column of about the same size, whatever the unit of length or of time.
 struct Units {
   Vector rows;
   Vector columns;
@@ -131,22 +130,24 @@ Units balancedUnits(const Eigen::MatrixXd& jacobian) {
   const Eigen::MatrixXd magnitudes = jacobian.cwiseAbs();
   const auto [roughRows, roughColumns] = roughBalance(magnitudes);
   const Eigen::MatrixXd rough = roughRows.asDiagonal() * magnitudes * roughColumns.asDiagonal();
+  // The fit's normal equations: one unknown for each row and column, joined wherever an entry is kept. Their least
+  // solution is that of the fit, free only by one factor in each group of rows and columns that entries join.
   const Eigen::Index m = jacobian.rows(), n = jacobian.cols();
-  std::vector<std::pair<Eigen::Index, Eigen::Index>> entries;
+  Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(m + n, m + n);
+  Vector logs = Vector::Zero(m + n);
   for (Eigen::Index j = 0; j < n; ++j) {
     for (Eigen::Index i = 0; i < m; ++i) {
-      if (rough(i, j) > kBalancedEntry) entries.emplace_back(i, j);
+      if (!(rough(i, j) > kBalancedEntry)) continue;
+      const double logarithm = -std::log2(magnitudes(i, j));
+      normal(i, i) += 1;
+      normal(m + j, m + j) += 1;
+      normal(i, m + j) += 1;
+      normal(m + j, i) += 1;
+      logs[i] += logarithm;
+      logs[m + j] += logarithm;
     }
   }
-  Eigen::MatrixXd fit = Eigen::MatrixXd::Zero(std::ssize(entries), m + n);
-  Vector logs(std::ssize(entries));
-  for (Eigen::Index k = 0; k < std::ssize(entries); ++k) {
-    const auto [i, j] = entries[static_cast<std::size_t>(k)];
-    fit(k, i) = fit(k, m + j) = 1;
-    logs[k] = -std::log2(magnitudes(i, j));
-  }
-  const Vector exponents =
-      entries.empty() ? Vector::Zero(m + n) : Vector(fit.completeOrthogonalDecomposition().solve(logs));
+  const Vector exponents = normal.completeOrthogonalDecomposition().solve(logs);
   const double gauge = n > 0 ? exponents.tail(n).maxCoeff() : 0.0;
   const auto powerOfTwo = [](double exponent) { return std::exp2(std::round(exponent)); };
   return {(exponents.head(m).array() + gauge).matrix().unaryExpr(powerOfTwo),
