@@ -197,7 +197,12 @@ void lagrange(Mechanism& mechanism) {
     buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
     qrFactorMassNormalMatrix<Dim>(mechanism, Rows::Active);
   }
-  solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQr);
+  // The loads act only along the rows that J Jᵀ holds. A row that fades there, as the row along short cranks set far
+  // apart beside their dead centre, may still pass the masses' test; its multiplier is then the velocities' error on
+  // it over a vanishing pivot, some 1e9 for an error of 1e-8 m/s, and that load does work on the error at every step:
+  // the machine loses energy that no tolerance bounds, and a multiplier that comes and goes between the stages of a
+  // step shrinks the step to nothing. The velocity corrections still hold such a row.
+  solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQrPlainRank);
   reconstructForce<Dim>(mechanism, work.rowMultipliers.data());
 }
 
@@ -263,25 +268,18 @@ void stabilise(Mechanism& mechanism) {
   } else if (positionRows > 0) {
     correctPositions(Factor::PivotedQr);
   }
-  // The velocities are corrected only along the rows that J Jᵀ holds, as by `correctVelocitiesByMasses`. Beside a dead
-  // centre the position passes have just moved the joints along a fading row, which leaves an error on it that is no
-  // longer the rounding of the step; divided by that row's pivot in the masses' metric, the correction would take
-  // from the kinetic energy half of e²/pivot at every step: short cranks set far apart would lose 1e-4 of it in a
-  // second.
-  correctVelocities<Dim>(mechanism, Factor::PivotedQrPlainRank);
+  correctVelocities<Dim>(mechanism, Factor::PivotedQr);
 }
 
-/// Whether a row holds on the velocities is a question of the joints alone, which J Jᵀ answers as the unweighted
-/// projection does; the masses only choose the change. A fading row that J Jᵀ drops can still pass the rank test in the
-/// masses' metric, whose loop scale other bodies set. Its error, the rounding of the positions magnified near a dead
-/// centre, would then be divided by a pivot just above that test's limit, and turn into motion along the fading
-/// direction: parallel cranks would turn at rates microradians per second apart.
+/// The velocities are corrected in the masses' metric along every row that either metric holds, as `stabilise` does:
+/// a fading row that J Jᵀ drops but the masses hold carries no load in `lagrange`, and only this correction keeps the
+/// machine on it.
 template <int Dim>
 void correctVelocitiesByMasses(Mechanism& mechanism) {
   dynamicSweep<Dim>(mechanism);
   ricatti<Dim>(mechanism);
   refactorFor<Dim>(mechanism, Rows::Active, Factor::PivotedQr);
-  correctVelocities<Dim>(mechanism, Factor::PivotedQrPlainRank);
+  correctVelocities<Dim>(mechanism, Factor::PivotedQr);
 }
 
 template void lagrange<2>(Mechanism&);
