@@ -167,28 +167,26 @@ void lagrange(Mechanism& mechanism) {
     return;
   }
 
-  // Cholesky is cheap, but with robust singularity handling only a well-conditioned factor is trusted. Without it, a
-  // factor with a pivot that fades in its loop is refused all the same, and the pivoted QR decides which rows hold.
-  // Where the links of a four-bar lie folded along one line, dividing by a pivot at the rounding turns the multipliers
-  // into noise, the steps there shrink to nothing, and one that is accepted throws the machine's energy far off. A
-  // pivot just above the rounding is no better: the factor is not pivoted, and the pivot of a row is what is left of
-  // it after the rows before it; where those have the smaller diagonal entries, it overstates the least pivot of the
-  // matrix by up to their ratio. A fixed step beside a fold, or a slide whose body has its mass centre off its pin,
-  // would divide the right-hand side's error along the fading row by such a pivot. A pivot of J M⁻¹ Jᵀ also looks
-  // faded beside the rows of a very light body, whose scale its loop takes; the factor is refused only where J Jᵀ,
-  // which knows no masses, has a fading pivot too. A loop of links alternately heavy and light would otherwise take
-  // the QR at every step.
+  // Cholesky is cheap, but with robust singularity handling only a well-conditioned factor is trusted. With it or
+  // without, a factor with a pivot that fades in its loop is refused all the same, and the pivoted QR decides which
+  // rows hold: a well-conditioned factor in the masses' metric can still hold a row that J Jᵀ has lost. Where the links
+  // of a four-bar lie folded along one line, dividing by a pivot at the rounding turns the multipliers into noise, the
+  // steps there shrink to nothing, and one that is accepted throws the machine's energy far off. A pivot just above the
+  // rounding is no better: the factor is not pivoted, and the pivot of a row is what is left of it after the rows
+  // before it; where those have the smaller diagonal entries, it overstates the least pivot of the matrix by up to
+  // their ratio. A fixed step beside a fold, or a slide whose body has its mass centre off its pin, would divide the
+  // right-hand side's error along the fading row by such a pivot. A pivot of J M⁻¹ Jᵀ also looks faded beside the rows
+  // of a very light body, whose scale its loop takes; the factor is refused only where J Jᵀ, which knows no masses, has
+  // a fading pivot too. A loop of links alternately heavy and light would otherwise take the QR at every step.
   setAccelerationConstraints<Dim>(mechanism);
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
-  if (!settings.detectSingularities) {
-    normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
-                       numberRowConstraints(mechanism, Rows::Active));
-  }
+  normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
+                     numberRowConstraints(mechanism, Rows::Active));
   work.massMatrixFactored =
       choleskyFactor(matrix, n) &&
-      !(settings.detectSingularities ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
-                                     : hasFadingPivot(matrix, n, work.massRowScales.data(), work.massRowSizes.data()) &&
-                                           plainMatrixHasFadingPivot<Dim>(mechanism));
+      !(settings.detectSingularities && isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)) &&
+      !(hasFadingPivot(matrix, n, work.massRowScales.data(), work.massRowSizes.data()) &&
+        plainMatrixHasFadingPivot<Dim>(mechanism));
 
   // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
   acceleration<Dim>(mechanism, false);
