@@ -306,10 +306,12 @@ struct ShortCrankCase {
   int cranks;
   double length;    ///< of each crank; they stand 0.8 m apart
   const char* cut;  ///< the cut joint, or none for the program's choice
+  bool robust = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const ShortCrankCase& c) {
-  return out << c.cranks << " cranks of " << c.length << " m cut at " << (*c.cut != 0 ? c.cut : "the program's choice");
+  return out << c.cranks << " cranks of " << c.length << " m cut at " << (*c.cut != 0 ? c.cut : "the program's choice")
+             << (c.robust ? " with robust singularity handling" : "");
 }
 
 // Cranks of 0.2 kg a few millimetres long carry a bar of 1 kg 0.8 m or more long; upright at 15 rad/s, they fall
@@ -318,7 +320,8 @@ std::ostream& operator<<(std::ostream& out, const ShortCrankCase& c) {
 // velocities take the kinetic energy with that error.
 TEST(ShortCranks, FarApartKeepTheirEnergyThroughTheirDeadCentres) {
   const ShortCrankCase cases[] = {
-      {3, 2e-3, ""}, {3, 2e-3, "Pin0"}, {3, 2e-3, "Pin1"}, {5, 8e-3, ""}, {4, 2e-3, "Pin3"}, {3, 8e-4, "Pin2"},
+      {3, 2e-3, ""},     {3, 2e-3, "Pin0"}, {3, 2e-3, "Pin1"},       {5, 8e-3, ""},
+      {4, 2e-3, "Pin3"}, {3, 8e-4, "Pin2"}, {4, 8e-4, "Pin0", true},
   };
   constexpr double kSpacing = 0.8, kCrankMass = 0.2, kBarMass = 1;
   for (const ShortCrankCase& c : cases) {
@@ -341,7 +344,8 @@ TEST(ShortCranks, FarApartKeepTheirEnergyThroughTheirDeadCentres) {
                    *c.cut != 0 ? cut("Pin" + n) : "")
             .senseJoint("Turn" + n, "Hinge" + n, "R1", {"Angle", "ArcVelocity"});
       }
-      d.environment(R"("ConstraintSolverType": ")" + std::string(solver) +
+      d.environment(R"("UseRobustSingularityHandling": )" + std::string(c.robust ? "true" : "false") +
+                    R"(, "ConstraintSolverType": ")" + solver +
                     R"(", "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": )" + json(1e-10 * r) +
                     R"(, "LinearAssemblyTolerance": )" + json(1e-6 * r))
           .solver(R"("stop": 2, "output_step": 0.001, "rel_tol": 1e-10, "abs_tol": 1e-10)")
