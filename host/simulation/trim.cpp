@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "host/diagram/matrix_text.h"
 #include "host/diagram/model.h"
@@ -17,7 +18,7 @@ using Vector = Eigen::VectorXd;
 constexpr int kMaxIterations = 200;
 constexpr int kMaxHalvings = 30;
 
-/// An equilibrium's residual is below this, relative to max(1, the residual of the drawn pose).
+/// An equilibrium's residual is below this, relative to max(1, the residual of the drawn pose), both in balanced units.
 constexpr double kTolerance = 1e-9;
 
 constexpr double kPerturbation = 1e-6;
@@ -30,10 +31,36 @@ constexpr double kFirstReach = 0.5;
 /// Where the search gets stuck, it starts again after letting the machine fall, each time by two more Euler steps.
 constexpr int kMaxRestarts = 8;
 constexpr double kFallStep = 0.05;
+/// How far, in its own unit, the coordinate that accelerates most moves in the two steps of a fall that takes its time
+/// from the machine: what the fixed step gives a pendulum of a metre under the Earth's gravity.
+constexpr double kFallReach = kFallStep * kFallStep * 9.81;
+
+/// Equilibria whose states, in balanced units, lie closer than this are the same.
+constexpr double kSameEquilibrium = 1e-6;
+
+/// Sweeps that balance the rows and columns of the Jacobian roughly.
+constexpr int kBalancingSweeps = 20;
+/// Entries of the roughly balanced Jacobian below this are the rounding of the differences.
+constexpr double kBalancedEntry = 1e-8;
 
 struct Point {
   Vector state;
   Vector residual;  ///< the state's derivatives, then the constraints' residuals
+};
+
+/// The units in which the search measures residuals and steps. The residual mixes accelerations, lengths, speeds and
+/// pure numbers, in proportions that change with the size of the machine and with gravity; an unweighted norm lets the
+/// largest kind rule the steps and the descent, and stalls where another kind still has to move. Weighting each
+/// residual by `rows` and each state by `columns` (powers of two, which round nothing) makes every row of the Jacobian
+/// and every column of about the same size, whatever the unit of length or of time.
+struct Units {
+  Vector rows;
+  Vector columns;
+
+  static Units plain(const Point& point) {
+    return {Vector::Ones(point.residual.size()), Vector::Ones(point.state.size())};
+  }
+  double norm(const Vector& residual) const { return rows.cwiseProduct(residual).norm(); }
 };
 
 Point pointAt(System& system, const Vector& state) {
@@ -73,17 +100,72 @@ Eigen::MatrixXd jacobianAt(System& system, const Point& point) {
   return jacobian;
 }
 
-Vector leastNormStep(System& system, const Point& point) {
+/// Alternately divides each row and each column of |J| by the square root of its largest entry, which brings every
+/// row and column of the result near one. A row or column that is zero keeps its scale.
+std::pair<Vector, Vector> roughBalance(const Eigen::MatrixXd& magnitudes) {
+  Vector rows = Vector::Ones(magnitudes.rows());
+  Vector columns = Vector::Ones(magnitudes.cols());
+  for (int sweep = 0; sweep < kBalancingSweeps; ++sweep) {
+    const Eigen::MatrixXd scaled = rows.asDiagonal() * magnitudes * columns.asDiagonal();
+    for (Eigen::Index i = 0; i < rows.size(); ++i) {
+      const double largest = scaled.row(i).maxCoeff();
+      if (largest > 0) rows[i] /= std::sqrt(largest);
+    }
+    const Eigen::MatrixXd rescaled = rows.asDiagonal() * magnitudes * columns.asDiagonal();
+    for (Eigen::Index j = 0; j < columns.size(); ++j) {
+      const double largest = rescaled.col(j).maxCoeff();
+      if (largest > 0) columns[j] /= std::sqrt(largest);
+    }
+  }
+  return {rows, columns};
+}
+
+/// Scales for the rows and columns of the Jacobian that do not depend on the units of the residuals and states: the
+/// least-squares fit of log|J(i, j)| by -(log rows(i) + log columns(j)) over the entries that are not the rounding of
+/// the differences. A change of units multiplies J by diagonal matrices on either side, which the fit takes up
+/// exactly, so that the balanced Jacobian, and every step and residual measured with it, stays the same; the rough
+/// balance that picks the entries does not shift the fit. One factor is left free between rows and columns; the
+/// largest column scale is set to one, so that the coordinates of largest reach, usually angles, keep their own unit.
+Units balancedUnits(const Eigen::MatrixXd& jacobian) {
+  const Eigen::MatrixXd magnitudes = jacobian.cwiseAbs();
+  const auto [roughRows, roughColumns] = roughBalance(magnitudes);
+  const Eigen::MatrixXd rough = roughRows.asDiagonal() * magnitudes * roughColumns.asDiagonal();
+  // The fit's normal equations: one unknown for each row and column, joined wherever an entry is kept. Their least
+  // solution is that of the fit, free only by one factor in each group of rows and columns that entries join.
+  const Eigen::Index m = jacobian.rows(), n = jacobian.cols();
+  Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(m + n, m + n);
+  Vector logs = Vector::Zero(m + n);
+  for (Eigen::Index j = 0; j < n; ++j) {
+    for (Eigen::Index i = 0; i < m; ++i) {
+      if (!(rough(i, j) > kBalancedEntry)) continue;
+      const double logarithm = -std::log2(magnitudes(i, j));
+      normal(i, i) += 1;
+      normal(m + j, m + j) += 1;
+      normal(i, m + j) += 1;
+      normal(m + j, i) += 1;
+      logs[i] += logarithm;
+      logs[m + j] += logarithm;
+    }
+  }
+  const Vector exponents = normal.completeOrthogonalDecomposition().solve(logs);
+  const double gauge = n > 0 ? exponents.tail(n).maxCoeff() : 0.0;
+  const auto powerOfTwo = [](double exponent) { return std::exp2(std::round(exponent)); };
+  return {(exponents.head(m).array() + gauge).matrix().unaryExpr(powerOfTwo),
+          (exponents.tail(n).array() - gauge).matrix().unaryExpr(powerOfTwo)};
+}
+
+Vector leastNormStep(System& system, const Point& point, const Units& units) {
   Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> factors;
   factors.setThreshold(kRankThreshold);
-  return -factors.compute(jacobianAt(system, point)).solve(point.residual);
+  const Eigen::MatrixXd jacobian = units.rows.asDiagonal() * jacobianAt(system, point) * units.columns.asDiagonal();
+  return -units.columns.cwiseProduct(factors.compute(jacobian).solve(units.rows.cwiseProduct(point.residual)));
 }
 
 /// Halves the step until it lowers the residual.
-std::optional<Point> descend(System& system, const Point& from, Vector step) {
+std::optional<Point> descend(System& system, const Point& from, Vector step, const Units& units) {
   for (int halving = 0; halving < kMaxHalvings; ++halving, step /= 2) {
     std::optional<Point> point = tryPointAt(system, from.state + step);
-    if (point && point->residual.norm() < from.residual.norm()) {
+    if (point && units.norm(point->residual) < units.norm(from.residual)) {
       return point;
     }
   }
@@ -91,15 +173,15 @@ std::optional<Point> descend(System& system, const Point& from, Vector step) {
 }
 
 /// Damped Gauss-Newton, for as long as it gains anything.
-Point search(System& system, Point point) {
+Point search(System& system, Point point, const Units& units) {
   double reach = kFirstReach;
   for (int iteration = 0; iteration < kMaxIterations && point.state.size() > 0; ++iteration) {
-    Vector step = leastNormStep(system, point);
+    Vector step = leastNormStep(system, point, units);
     const double length = step.lpNorm<Eigen::Infinity>();
     if (length > reach) {
       step *= reach / length;
     }
-    std::optional<Point> next = descend(system, point, step);
+    std::optional<Point> next = descend(system, point, step, units);
     if (!next) {
       break;
     }
@@ -113,13 +195,31 @@ Point search(System& system, Point point) {
   return point;
 }
 
-/// Moves towards lower energy. That leads out of poses where the residual is stationary without being zero, such as
-/// that of a level pendulum.
-Point fall(System& system, Point point) {
-  for (int step = 0; step < 2; ++step) {
-    point = tryPointAt(system, point.state + kFallStep * point.residual.head(point.state.size())).value_or(point);
+/// Moves towards lower energy by Euler steps of `step`. That leads out of poses where the residual is stationary
+/// without being zero, such as that of a level pendulum.
+Point fall(System& system, Point point, double step) {
+  for (int i = 0; i < 2; ++i) {
+    point = tryPointAt(system, point.state + step * point.residual.head(point.state.size())).value_or(point);
   }
   return point;
+}
+
+/// A fall's step in the machine's own time: two steps from rest move the coordinate that accelerates most by
+/// `kFallReach`, whatever the machine's size and gravity.
+double fallStepOf(const Point& start) {
+  const double fastest = start.residual.head(start.state.size()).lpNorm<Eigen::Infinity>();
+  return fastest > 0 ? std::sqrt(kFallReach / fastest) : kFallStep;
+}
+
+/// Searches from the start and then from ever further falls, until a point meets `isEquilibrium`.
+template <class Test>
+Point searchWithFalls(System& system, Point start, const Units& units, double fallStep, const Test& isEquilibrium) {
+  Point found = search(system, start, units);
+  for (int restart = 0; restart < kMaxRestarts && !isEquilibrium(found); ++restart) {
+    start = fall(system, std::move(start), fallStep);
+    found = search(system, start, units);
+  }
+  return found;
 }
 
 }  // namespace
@@ -127,16 +227,24 @@ Point fall(System& system, Point point) {
 Equilibrium trim(Model& model) {
   System system(model, Analysis::kTrimming);
   system.majorPass(0);
-  Point start = pointAt(system, Vector::Map(system.states().data(), std::ssize(system.states())));
-  const double tolerance = kTolerance * std::max(1.0, start.residual.norm());
+  const Point start = pointAt(system, Vector::Map(system.states().data(), std::ssize(system.states())));
 
-  Point found = search(system, start);
-  for (int restart = 0; restart < kMaxRestarts && !(found.residual.norm() <= tolerance); ++restart) {
-    start = fall(system, std::move(start));
-    found = search(system, start);
-  }
-  if (!(found.residual.norm() <= tolerance)) {
-    throw Error("No equilibrium was found: a residual of " + formatNumber(found.residual.norm()) + " remains.");
+  // An equilibrium is judged in balanced units, in which every residual is measured against the rows' own size.
+  const Units balanced = balancedUnits(jacobianAt(system, start));
+  const double tolerance = kTolerance * std::max(1.0, balanced.norm(start.residual));
+  const auto isEquilibrium = [&](const Point& point) { return balanced.norm(point.residual) <= tolerance; };
+
+  // The search in balanced units chooses its directions and accepts its steps alike whatever the machine's size and
+  // gravity (only the reach of its first step and the differences' perturbation stay in the states' own units), and
+  // decides. The search in plain units, whose steps and falls are those the program has always taken, is kept where it
+  // ends at the same equilibrium, to the bit as before; it is all there is where the balanced search finds none.
+  const Point plain = searchWithFalls(system, start, Units::plain(start), kFallStep, isEquilibrium);
+  const Point inBalance = searchWithFalls(system, start, balanced, fallStepOf(start), isEquilibrium);
+  const bool sameEquilibrium =
+      (plain.state - inBalance.state).cwiseQuotient(balanced.columns).lpNorm<Eigen::Infinity>() <= kSameEquilibrium;
+  const Point& found = isEquilibrium(inBalance) && !(isEquilibrium(plain) && sameEquilibrium) ? inBalance : plain;
+  if (!isEquilibrium(found)) {
+    throw Error("No equilibrium was found: a residual of " + formatNumber(balanced.norm(found.residual)) + " remains.");
   }
 
   std::ranges::copy(found.state, system.states().begin());

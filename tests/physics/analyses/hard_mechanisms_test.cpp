@@ -302,6 +302,76 @@ TEST_P(HardMechanism, ParallelCranksPassEveryDeadCentre) {
   }
 }
 
+struct ShortCrankCase {
+  int cranks;
+  double length;    ///< of each crank; they stand 0.8 m apart
+  const char* cut;  ///< the cut joint, or none for the program's choice
+  bool robust = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShortCrankCase& c) {
+  return out << c.cranks << " cranks of " << c.length << " m cut at " << (*c.cut != 0 ? c.cut : "the program's choice")
+             << (c.robust ? " with robust singularity handling" : "");
+}
+
+// Cranks of 0.2 kg a few millimetres long carry a bar of 1 kg 0.8 m or more long; upright at 15 rad/s, they fall
+// through the lower dead centres fast and pass the upper ones slowly. Beside a dead centre the row along the cranks
+// fades beside the bar's; the loads on it must not work on the velocities' error there, nor the corrections of the
+// velocities take the kinetic energy with that error.
+TEST(ShortCranks, FarApartKeepTheirEnergyThroughTheirDeadCentres) {
+  const ShortCrankCase cases[] = {
+      {3, 2e-3, ""},     {3, 2e-3, "Pin0"}, {3, 2e-3, "Pin1"},       {5, 8e-3, ""},
+      {4, 2e-3, "Pin3"}, {3, 8e-4, "Pin2"}, {4, 8e-4, "Pin0", true},
+  };
+  constexpr double kSpacing = 0.8, kCrankMass = 0.2, kBarMass = 1;
+  for (const ShortCrankCase& c : cases) {
+    for (const char* solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+      SCOPED_TRACE(::testing::PrintToString(c) + " under " + solver);
+      Diagram d;
+      const double r = c.length, span = (c.cranks - 1) * kSpacing;
+      const double crankInertia = kCrankMass * r * r / 12, barInertia = kBarMass * span * span / 12;
+      d.body("Bar", kBarMass, diagonal(barInertia, barInertia, barInertia), {span / 2, r, 0})
+          .senseBody("BarAt", "Bar", {span / 2, r, 0}, {"CoordPosition", "Velocity"});
+      for (int i = 0; i < c.cranks; ++i) {
+        const std::string n = std::to_string(i);
+        const auto cut = [&](const std::string& joint) {
+          return std::string(R"("CutJoint": )") + (joint == c.cut ? "true" : "false");
+        };
+        d.body("Crank" + n, kCrankMass, diagonal(crankInertia, crankInertia, crankInertia), {i * kSpacing, r / 2, 0})
+            .joint("Hinge" + n, kGround, "Crank" + n, {i * kSpacing, 0, 0}, {revolute("R1", kZ)},
+                   *c.cut != 0 ? cut("Hinge" + n) : "")
+            .joint("Pin" + n, "Crank" + n, "Bar", {i * kSpacing, r, 0}, {revolute("R1", kZ)},
+                   *c.cut != 0 ? cut("Pin" + n) : "")
+            .senseJoint("Turn" + n, "Hinge" + n, "R1", {"Angle", "ArcVelocity"});
+      }
+      d.environment(R"("UseRobustSingularityHandling": )" + std::string(c.robust ? "true" : "false") +
+                    R"(, "ConstraintSolverType": ")" + solver +
+                    R"(", "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": )" + json(1e-10 * r) +
+                    R"(, "LinearAssemblyTolerance": )" + json(1e-6 * r))
+          .solver(R"("stop": 2, "output_step": 0.001, "rel_tol": 1e-10, "abs_tol": 1e-10)")
+          .start("Start", "Hinge0", "R1", 0, 15);
+      const Table table = simulate(d);
+      ASSERT_EQ(table.last("time"), 2);
+
+      double largestKinetic = 0, lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+      for (std::size_t row = 0; row < table.size(); ++row) {
+        const Vec v = table.vec("BarAt.Velocity", row);
+        double kinetic = kBarMass * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / 2;
+        double potential = kBarMass * kGravity * table.vec("BarAt.CoordPosition", row)[1];
+        for (int i = 0; i < c.cranks; ++i) {
+          const std::string turn = "Turn" + std::to_string(i);
+          kinetic += kCrankMass * r * r / 3 * std::pow(table.at(turn + ".ArcVelocity", row), 2) / 2;
+          potential += kCrankMass * kGravity * r / 2 * std::cos(table.at(turn + ".Angle", row));
+        }
+        largestKinetic = std::max(largestKinetic, kinetic);
+        lowest = std::min(lowest, kinetic + potential);
+        highest = std::max(highest, kinetic + potential);
+      }
+      EXPECT_LT((highest - lowest) / largestKinetic, 1e-5);
+    }
+  }
+}
+
 /// A crank-rocker of uniform rods of `mass` each between the ground blocks "GroundA" and "GroundD", pins "<name>A" to
 /// "<name>D" with the sensors "<name>AngleA" to "<name>AngleD", cut at C, where the sensors "<name>Cut1" and
 /// "<name>Cut2" follow its two sides.

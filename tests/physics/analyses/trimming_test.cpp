@@ -1,7 +1,10 @@
 // Equilibria, which the host finds only if the engine's residuals are right.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "host/simulation/trim.h"
 #include "tests/physics/analyses/linkages.h"
@@ -48,6 +51,85 @@ TEST(Trimming, AVelocityRowAloneHasOnePort) {
       .senseJoint("Travel", "Axle", "P1", {"CoordPosition"})
       .actuate("Spring", "Axle", "P1", "force", {"6 - 4 * Travel.CoordPosition"});
   EXPECT_NEAR(trimmed(d).last("Travel.CoordPosition"), 1.5, 1e-8);
+}
+
+struct TrimmedLoop {
+  const char* name;
+  std::vector<Vec> pins;  ///< from the ground pin "P0" along the links; the last pin is on the ground
+  Vec slide;              ///< the axis of the last pin's slide; zero where it is a hinge
+  std::vector<double> masses;
+};
+
+/// The loop drawn `size` times as large, its masses kept and its inertias scaled with it, under the Earth's gravity
+/// or under gravity scaled with the drawing, cut at pin `cut`. The sensor "Turn" follows the first pin.
+Diagram scaledLoop(const TrimmedLoop& loop, double size, bool scaledGravity, std::size_t cut) {
+  Diagram d;
+  const auto at = [&](const Vec& point) { return Vec{point[0] * size, point[1] * size, point[2] * size}; };
+  const std::size_t links = loop.pins.size() - 1;
+  for (std::size_t i = 0; i < links; ++i) {
+    const Vec& from = loop.pins[i];
+    const Vec& to = loop.pins[i + 1];
+    // A piston on its slide is a link of no length; it gets the inertia of one of 0.1.
+    const double inertia =
+        std::max(std::pow(to[0] - from[0], 2) + std::pow(to[1] - from[1], 2), 0.01) * size * size / 12;
+    d.body("Link" + std::to_string(i), loop.masses[i], diagonal(inertia, inertia, inertia),
+           at({(from[0] + to[0]) / 2, (from[1] + to[1]) / 2, 0}));
+  }
+  for (std::size_t i = 0; i <= links; ++i) {
+    const std::string base = i == 0 ? std::string(kGround) : "Link" + std::to_string(i - 1);
+    const std::string follower = i == links ? std::string(kGround) : "Link" + std::to_string(i);
+    const bool slides = i == links && loop.slide != Vec{};
+    const Primitive primitive = slides ? prismatic("P1", loop.slide) : revolute("R1", kZ);
+    d.joint("P" + std::to_string(i), base, follower, at(loop.pins[i]), {primitive},
+            std::string(R"("CutJoint": )") + (i == cut ? "true" : "false"));
+  }
+  const double gravity = kGravity * (scaledGravity ? size : 1);
+  return d.senseJoint("Turn", "P0", "R1", {"Angle"})
+      .environment(R"("Gravity": [0, )" + json(-gravity) + R"(, 0], "ConstraintAbsTolerance": )" + json(1e-10 * size) +
+                   R"(, "LinearAssemblyTolerance": )" + json(1e-3 * size));
+}
+
+// The angles of an equilibrium do not depend on the machine's size or on gravity, only its time does; the search must
+// measure its residuals, which mix accelerations, lengths and speeds, in the machine's own units.
+TEST(Trimming, ScaledCopiesOfALoopRestAtTheSameAngles) {
+  const TrimmedLoop loops[] = {
+      // Crank 0.5, coupler 1.2, rocker 0.8 and ground 1, drawn away from its equilibrium.
+      {"four-bar",
+       {{0, 0, 0},
+        {0.41266780745483916, -0.2823212366975177, 0},
+        {1.5829047610321134, -0.5479252134790795, 0},
+        {1, 0, 0}},
+       {},
+       {1, 2, 1.5}},
+      {"parallelogram",
+       {{0, 0, 0}, {0.5, -0.8660254037844386, 0}, {1.5, -0.8660254037844386, 0}, {1, 0, 0}},
+       {},
+       {1, 1, 1}},
+      {"slider-crank",
+       {{0, 0, 0}, {0.3, 0.1, 0}, {0.3 + std::sqrt(0.55), -0.2, 0}, {0.3 + std::sqrt(0.55), -0.2, 0}},
+       kX,
+       {1, 1.5, 2}},
+      // The piston slides up a slope of one in two.
+      {"inclined slider-crank",
+       {{0, 0, 0},
+        {0.2632747685671118, 0.1438276615812609, 0},
+        {1.0432653903266789, 0.3216326951633394, 0},
+        {1.0432653903266789, 0.3216326951633394, 0}},
+       {2, 1, 0},
+       {1, 0.5, 2}},
+  };
+  for (const TrimmedLoop& loop : loops) {
+    for (std::size_t cut = 1; cut < loop.pins.size(); ++cut) {
+      const double reference = trimmed(scaledLoop(loop, 1, false, cut)).last("Turn.Angle");
+      for (const double size : {1e-3, 1e-2, 1e3}) {
+        for (const bool scaledGravity : {false, true}) {
+          SCOPED_TRACE(std::string(loop.name) + " cut at P" + std::to_string(cut) + " drawn " + json(size) +
+                       (scaledGravity ? " times as large, gravity too" : " times as large"));
+          EXPECT_NEAR(trimmed(scaledLoop(loop, size, scaledGravity, cut)).last("Turn.Angle"), reference, 1e-8);
+        }
+      }
+    }
+  }
 }
 
 TEST(Trimming, RefusesStiction) {

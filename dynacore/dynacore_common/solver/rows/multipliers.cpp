@@ -184,29 +184,26 @@ void lagrange(Mechanism& mechanism) {
     return;
   }
 
-  // Cholesky is cheap, but with robust singularity handling only a well-conditioned factor is trusted. Without it, a
-  // factor with a pivot that fades in its loop is refused all the same, and the pivoted QR decides which rows hold.
-  // Where the links of a four-bar lie folded along one line, dividing by a pivot at the rounding turns the multipliers
-  // into noise, the steps there shrink to nothing, and one that is accepted throws the machine's energy far off. A
-  // pivot just above the rounding is no better: the factor is not pivoted, and the pivot of a row is what is left of
-  // it after the rows before it; where those have the smaller diagonal entries, it overstates the least pivot of the
-  // matrix by up to their ratio. A fixed step beside a fold, or a slide whose body has its mass centre off its pin,
-  // would divide the right-hand side's error along the fading row by such a pivot. A pivot of J M⁻¹ Jᵀ also looks
-  // faded beside the rows of a very light body, whose scale its loop takes; the factor is refused only where J Jᵀ,
-  // which knows no masses, has a fading pivot too. A loop of links alternately heavy and light would otherwise take
-  // the QR at every step.
+  // Cholesky is cheap, but with robust singularity handling only a well-conditioned factor is trusted. With it or
+  // without, a factor with a pivot that fades in its loop is refused all the same, and the pivoted QR decides which
+  // rows hold: a well-conditioned factor in the masses' metric can still hold a row that J Jᵀ has lost. Where the links
+  // of a four-bar lie folded along one line, dividing by a pivot at the rounding turns the multipliers into noise, the
+  // steps there shrink to nothing, and one that is accepted throws the machine's energy far off. A pivot just above the
+  // rounding is no better: the factor is not pivoted, and the pivot of a row is what is left of it after the rows
+  // before it; where those have the smaller diagonal entries, it overstates the least pivot of the matrix by up to
+  // their ratio. A fixed step beside a fold, or a slide whose body has its mass centre off its pin, would divide the
+  // right-hand side's error along the fading row by such a pivot. A pivot of J M⁻¹ Jᵀ also looks faded beside the rows
+  // of a very light body, whose scale its loop takes; the factor is refused only where J Jᵀ, which knows no masses, has
+  // a fading pivot too. A loop of links alternately heavy and light would otherwise take the QR at every step.
   setAccelerationConstraints<Dim>(mechanism);
   double* matrix = buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
-  if (!settings.detectSingularities) {
-    normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
-                       numberRowConstraints(mechanism, Rows::Active));
-    for (int j = 0; j < n; ++j) work.massDiagonal[j] = matrix[j * (n + 1)];
-  }
+  normalMatrixScales(matrix, n, work.massRowSizes.data(), work.massRowScales.data(), work.massPivots.data(), true,
+                     numberRowConstraints(mechanism, Rows::Active));
+  for (int j = 0; j < n; ++j) work.massDiagonal[j] = matrix[j * (n + 1)];
   work.massMatrixFactored =
       choleskyFactor(matrix, n) &&
-      !(settings.detectSingularities
-            ? isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)
-            : massMatrixHasFadingPivot<Dim>(mechanism) && plainMatrixHasFadingPivot<Dim>(mechanism));
+      !(settings.detectSingularities && isIllConditioned(matrix, work.qrWork.data(), n, settings.sqrtEps)) &&
+      !(massMatrixHasFadingPivot<Dim>(mechanism) && plainMatrixHasFadingPivot<Dim>(mechanism));
 
   // Let the tree go, see how far that breaks each row, and find the loads that prevent it.
   acceleration<Dim>(mechanism, false);
@@ -215,7 +212,12 @@ void lagrange(Mechanism& mechanism) {
     buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
     qrFactorMassNormalMatrix<Dim>(mechanism, Rows::Active);
   }
-  solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQr);
+  // The loads act only along the rows that J Jᵀ holds. A row that fades there, as the row along short cranks set far
+  // apart beside their dead centre, may still pass the masses' test; its multiplier is then the velocities' error on
+  // it over a vanishing pivot, some 1e9 for an error of 1e-8 m/s, and that load does work on the error at every step:
+  // the machine loses energy that no tolerance bounds, and a multiplier that comes and goes between the stages of a
+  // step shrinks the step to nothing. The velocity corrections still hold such a row.
+  solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQrPlainRank);
   reconstructForce<Dim>(mechanism, work.rowMultipliers.data());
 }
 
@@ -284,11 +286,9 @@ void stabilise(Mechanism& mechanism) {
   correctVelocities<Dim>(mechanism, Factor::PivotedQr);
 }
 
-/// Whether a row holds on the velocities is a question of the joints alone, which J Jᵀ answers as the unweighted
-/// projection does; the masses only choose the change. A fading row that J Jᵀ drops can still pass the rank test in the
-/// masses' metric, whose loop scale other bodies set. Its error, the rounding of the positions magnified near a dead
-/// centre, would then be divided by a pivot just above that test's limit, and turn into motion along the fading
-/// direction: parallel cranks would turn at rates microradians per second apart.
+/// The velocities are corrected in the masses' metric along every row that either metric holds, as `stabilise` does:
+/// a fading row that J Jᵀ drops but the masses hold carries no load in `lagrange`, and only this correction keeps the
+/// machine on it.
 ///
 /// Where a loop folds its hold fades in both metrics. A long machine at an ordinary pose may have a pivot of J Jᵀ that
 /// looks faded, since there the rows far out along a chain of joints all but repeat the lever arms of the chain, while
@@ -306,7 +306,7 @@ bool correctVelocitiesByMasses(Mechanism& mechanism) {
   for (int j = 0; j < n; ++j) work.massDiagonal[j] = matrix[j * (n + 1)];
   if (choleskyFactor(matrix, n) && !massMatrixHasFadingPivot<Dim>(mechanism)) return false;
   refactorFor<Dim>(mechanism, Rows::Active, Factor::PivotedQr);
-  correctVelocities<Dim>(mechanism, Factor::PivotedQrPlainRank);
+  correctVelocities<Dim>(mechanism, Factor::PivotedQr);
   return true;
 }
 
