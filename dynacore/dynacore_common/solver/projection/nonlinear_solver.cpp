@@ -1,5 +1,5 @@
 // Powell's dogleg trust-region method for f(x) = 0, with m position rows f and n >= m free positions x. The Jacobian is
-// factored afresh at every iteration as Jᵀ = Q R, which gives the Newton step of least norm.
+// factored afresh as Jᵀ = Q R wherever a step has moved the positions, which gives the Newton step of least norm.
 #include "dynacore/dynacore_common/solver/projection/nonlinear_solver.h"
 
 #include <algorithm>
@@ -83,17 +83,21 @@ class LinearModel {
     qrFactorPivot(n_, m_, factors_, tau_, work_.pivots.data(), work_.qrWork.data());
 
     // R has the condition of J.
-    for (int j = 0; j < m_; ++j) std::copy_n(factors_ + j * n_, m_, scratch + j * m_);
+    copyR();
     const double norm = matrixNormForCondition(scratch, m_, m_, true);
-    const bool ill = !(estimateConditionNumber(scratch, work_.qrWork.data(), m_, norm) > mechanism_.data->sqrtEps);
+    ill_ = !(estimateConditionNumber(scratch, work_.qrWork.data(), m_, norm) > mechanism_.data->sqrtEps);
+    setNewtonStep();
+    return ill_;
+  }
 
-    if (ill) {
-      solveRegularised();
-    } else {
-      qrSolveWithRank(m_, n_, residual_, step_, factors_, tau_, nullptr);
-    }
-    for (int j = 0; j < n_; ++j) step_[j] = -step_[j];
-    return ill;
+  /// Sets the step to Newton's again on the factor made last, where the positions are back where it was made: a step
+  /// that was not taken leaves J as it was. Returns what `factorConstraintJacobian` returned.
+  bool repeatNewtonStep() {
+    work_.normalMatrixFactored = false;
+    mechanism_.methods->setVelocityConstraintMethod(mechanism_);
+    copyR();
+    setNewtonStep();
+    return ill_;
   }
 
   /// Replaces a Newton step that is longer than `radius` by the point at that distance on the path that runs down the
@@ -129,6 +133,21 @@ class LinearModel {
 
  private:
   double R(int i, int j) const { return factors_[i + j * n_]; }
+
+  /// Into `normalMatrix`, where the steps look for it.
+  void copyR() {
+    double* scratch = work_.normalMatrix.data();
+    for (int j = 0; j < m_; ++j) std::copy_n(factors_ + j * n_, m_, scratch + j * m_);
+  }
+
+  void setNewtonStep() {
+    if (ill_) {
+      solveRegularised();
+    } else {
+      qrSolveWithRank(m_, n_, residual_, step_, factors_, tau_, nullptr);
+    }
+    for (int j = 0; j < n_; ++j) step_[j] = -step_[j];
+  }
 
   void multiplyResidualByR(double* out) const {
     for (int i = 0; i < m_; ++i) {
@@ -192,6 +211,7 @@ class LinearModel {
   double* factors_;
   double* tau_;
   double* product_;
+  bool ill_ = false;  ///< J, where it was factored last
 };
 
 /// The share of |f|² that is gone when |f| falls from `before` to `after`; `otherwise` if it does not fall.
@@ -230,11 +250,12 @@ bool solveByDogleg(Mechanism& mechanism, int rows, int unknowns, Precision preci
   TrustRegion region{std::max(1.0, std::sqrt(unknowns) * positionNorm)};
   LinearModel model(mechanism, rows, unknowns);
   bool moved = false;
+  bool stayed = false;  // the last step was not taken
   bool converged = false;
 
   for (int iteration = 0, slow = 0; iteration < kMaxIterations && slow < kMaxSlowIterations; ++iteration) {
     // Take the Newton step, or as much of the dogleg as the region allows. The first steps size the region.
-    const bool ill = model.factorConstraintJacobian();
+    const bool ill = stayed ? model.repeatNewtonStep() : model.factorConstraintJacobian();
     if (model.stepLength() > region.radius) model.bendStep(region.radius, residualNorm);
     const double length = model.stepLength();
     if (!moved && length < region.radius) region.radius = std::max(length, 0.1 * region.radius);
@@ -250,7 +271,8 @@ bool solveByDogleg(Mechanism& mechanism, int rows, int unknowns, Precision preci
     slow = actual >= kSlowReduction ? 0 : slow + 1;
 
     // Keep it or go back.
-    if (ratio >= kAcceptableRatio) {
+    stayed = ratio < kAcceptableRatio;
+    if (!stayed) {
       std::copy_n(work.trialResidual.begin(), rows, work.rowMultipliers.begin());
       residualNorm = trialNorm;
       positionNorm = freeCoordinateNorm(mechanism);
