@@ -18,6 +18,31 @@ void applyHouseholder(int length, double head, const double* below, double* y) {
   for (int i = 1; i < length; ++i) y[i] += t * below[i - 1];
 }
 
+/// As `applyHouseholder`, on four columns `stride` apart at once. Each column's sums run in the same order as there,
+/// so that the columns come out alike to the bit; it is only that four of them run side by side.
+void applyHouseholderToFour(int length, double head, const double* below, double* y, int stride) {
+  double* y0 = y;
+  double* y1 = y + stride;
+  double* y2 = y1 + stride;
+  double* y3 = y2 + stride;
+  double p0 = head * y0[0];
+  double p1 = head * y1[0];
+  double p2 = head * y2[0];
+  double p3 = head * y3[0];
+  for (int i = 1; i < length; ++i) {
+    const double b = below[i - 1];
+    p0 += b * y0[i];
+    p1 += b * y1[i];
+    p2 += b * y2[i];
+    p3 += b * y3[i];
+  }
+  for (auto [column, projection] : {std::pair{y0, p0}, std::pair{y1, p1}, std::pair{y2, p2}, std::pair{y3, p3}}) {
+    const double t = -projection / head;
+    column[0] += t * head;
+    for (int i = 1; i < length; ++i) column[i] += t * below[i - 1];
+  }
+}
+
 /// Applies the reflector of step l of a factored array to v.
 void applyStep(int m, int l, const double* A, const double* qraux, double* v) {
   applyHouseholder(m - l, qraux[l], A + l * m + l + 1, v + l);
@@ -164,10 +189,10 @@ void qrFactorPivot(int m, int p, double* A, double* qraux, int* jpvt, double* wo
     // Clear it below the diagonal, and reflect the later columns alike.
     qraux[l] = l < m - 1 ? makeReflector(A + l * m + l, m - l) : 0;
     if (qraux[l] == 0) continue;
-    for (int j = l + 1; j < p; ++j) {
-      applyStep(m, l, A, qraux, A + j * m);
-      if (j >= firstFree && j < lastFree) downdateNorm(A + j * m + l, m - l, qraux[j], work[j]);
-    }
+    int j = l + 1;
+    for (; j + 4 <= p; j += 4) applyHouseholderToFour(m - l, qraux[l], A + l * m + l + 1, A + j * m + l, m);
+    for (; j < p; ++j) applyStep(m, l, A, qraux, A + j * m);
+    for (j = std::max(l + 1, firstFree); j < lastFree; ++j) downdateNorm(A + j * m + l, m - l, qraux[j], work[j]);
   }
 }
 
