@@ -36,10 +36,20 @@ void applyHouseholderToFour(int length, double head, const double* below, double
     p2 += b * y2[i];
     p3 += b * y3[i];
   }
-  for (auto [column, projection] : {std::pair{y0, p0}, std::pair{y1, p1}, std::pair{y2, p2}, std::pair{y3, p3}}) {
-    const double t = -projection / head;
-    column[0] += t * head;
-    for (int i = 1; i < length; ++i) column[i] += t * below[i - 1];
+  const double t0 = -p0 / head;
+  const double t1 = -p1 / head;
+  const double t2 = -p2 / head;
+  const double t3 = -p3 / head;
+  y0[0] += t0 * head;
+  y1[0] += t1 * head;
+  y2[0] += t2 * head;
+  y3[0] += t3 * head;
+  for (int i = 1; i < length; ++i) {
+    const double b = below[i - 1];
+    y0[i] += t0 * b;
+    y1[i] += t1 * b;
+    y2[i] += t2 * b;
+    y3[i] += t3 * b;
   }
 }
 
