@@ -13,6 +13,7 @@ namespace {
 using testing::DoubleEq;
 using testing::DoubleNear;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::Pointwise;
 using Numbers = std::vector<double>;
 
@@ -86,6 +87,19 @@ TEST(Qr, ReproducesThePivotedArrayAndHonoursMarks) {
       const double* expected = &A[qr.pivots[j] * m];
       EXPECT_THAT(column, Pointwise(DoubleNear(1e-14), Numbers(expected, expected + m))) << m << " rows, column " << j;
     }
+  }
+}
+
+TEST(Qr, FactorsEachColumnToTheBitAsItWouldWithoutTheColumnsAfterIt) {
+  // Columns are reflected four at a time and the rest one by one: a column's rounding must not depend on which.
+  constexpr int m = 11;
+  constexpr int p = 9;
+  const Numbers A = randomNumbers(m * p, 7);
+  const Qr whole(A, m, std::vector<int>(p, kPivotFirst));
+  for (int columns = 1; columns < p; ++columns) {
+    const Qr leading(Numbers(A.begin(), A.begin() + m * columns), m, std::vector<int>(columns, kPivotFirst));
+    EXPECT_THAT(leading.A, ElementsAreArray(whole.A.begin(), whole.A.begin() + m * columns)) << columns;
+    EXPECT_THAT(leading.tau, ElementsAreArray(whole.tau.begin(), whole.tau.begin() + columns)) << columns;
   }
 }
 
