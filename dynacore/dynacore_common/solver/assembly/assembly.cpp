@@ -1,8 +1,6 @@
 #include "dynacore/dynacore_common/solver/assembly/assembly.h"
 
 #include <numerion/hq.h>
-#include <algorithm>
-#include <cstddef>
 #include <string_view>
 
 #include "common/records/engine_exports.h"
@@ -61,30 +59,6 @@ DofCounts prepareRows(Mechanism& mechanism) {
   return counts;
 }
 
-/// Records the rows in use, constraint by constraint, in `rows`.
-void recordRows(const Mechanism& mechanism, Buffer<int>& rows) {
-  auto next = rows.begin();
-  for (const Constraint& constraint : constraints(mechanism)) {
-    const auto& active = constraint.equation->activeRows;
-    *next++ = static_cast<int>(constraint.equation->rowsChanged);
-    *next++ = static_cast<int>(active.size());
-    next = std::copy(active.begin(), active.end(), next);
-  }
-}
-
-/// Whether the rows in use are those recorded in `rows`.
-bool sameRows(const Mechanism& mechanism, const Buffer<int>& rows) {
-  auto next = rows.begin();
-  for (const Constraint& constraint : constraints(mechanism)) {
-    const auto& active = constraint.equation->activeRows;
-    if (*next++ != static_cast<int>(constraint.equation->rowsChanged)) return false;
-    if (*next++ != static_cast<int>(active.size())) return false;
-    if (!std::equal(active.begin(), active.end(), next)) return false;
-    next += static_cast<std::ptrdiff_t>(active.size());
-  }
-  return true;
-}
-
 /// Closes the loops for the first time. At a singular start the rows chosen there may be too few, so a second attempt
 /// uses those of a configuration close by. Where those are the rows in use, it would go as the first did: the loops
 /// are left where that ended.
@@ -93,7 +67,7 @@ void assembleFromStart(Mechanism& mechanism, DofCounts counts) {
   KinematicData& work = *mechanism.kdata;
   Buffer<double>& start = work.startPositions;
   saveJointPositions(mechanism, start);
-  recordRows(mechanism, work.firstAttemptRows);
+  recordActiveRows(mechanism, work.firstAttemptRows);
   const bool haveRedundantRows = work.haveRedundantRows;
   if (assembleByContinuation(mechanism, Precision::Machine)) return;
 
@@ -101,7 +75,7 @@ void assembleFromStart(Mechanism& mechanism, DofCounts counts) {
   restoreJointPositions(mechanism, start);
   perturbFreePositions(mechanism, start);
   methods.redundantMethod(mechanism, counts, {.noDriverError = true});
-  if (work.haveRedundantRows == haveRedundantRows && sameRows(mechanism, work.firstAttemptRows)) {
+  if (work.haveRedundantRows == haveRedundantRows && activeRowsAre(mechanism, work.firstAttemptRows)) {
     restoreJointPositions(mechanism, work.firstAttemptPositions);
     methods.assemblyCheckMethod(mechanism);
     return;

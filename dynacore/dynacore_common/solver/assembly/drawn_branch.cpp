@@ -174,25 +174,12 @@ class FirstAttemptRows {
  public:
   explicit FirstAttemptRows(Mechanism& mechanism)
       : mechanism_(mechanism), haveRedundantRows_(mechanism.kdata->haveRedundantRows) {
-    auto next = mechanism.kdata->firstAttemptRows.begin();
-    for (const Constraint& constraint : constraints(mechanism)) {
-      const auto& active = constraint.equation->activeRows;
-      *next++ = static_cast<int>(constraint.equation->rowsChanged);
-      *next++ = static_cast<int>(active.size());
-      next = std::copy(active.begin(), active.end(), next);
-    }
+    recordActiveRows(mechanism, mechanism.kdata->firstAttemptRows);
   }
 
   void restore() const {
-    auto next = mechanism_.kdata->firstAttemptRows.cbegin();
-    for (const Constraint& constraint : constraints(mechanism_)) {
-      auto& active = constraint.equation->activeRows;
-      constraint.equation->rowsChanged = *next++ != 0;
-      active.clear();
-      for (int count = *next++; count > 0; --count) active.push_back(*next++);
-    }
+    restoreActiveRows(mechanism_, mechanism_.kdata->firstAttemptRows);
     mechanism_.kdata->haveRedundantRows = haveRedundantRows_;
-    countActiveRows(mechanism_);
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <numerion/hq.h>
 #include <algorithm>
+#include <cstddef>
 
 #include "dynacore/dynacore_common/records/errors.h"
 #include "dynacore/dynacore_common/records/kinematic_data.h"
@@ -99,5 +100,38 @@ void refreshRowSelection(Mechanism& mechanism) {
 }
 
 bool renewCollapsedRows(Mechanism& mechanism) { return reselectCollapsedRows(mechanism); }
+
+void recordActiveRows(const Mechanism& mechanism, Buffer<int>& rows) {
+  auto next = rows.begin();
+  for (const Constraint& constraint : constraints(mechanism)) {
+    const auto& active = constraint.equation->activeRows;
+    *next++ = static_cast<int>(constraint.equation->rowsChanged);
+    *next++ = static_cast<int>(active.size());
+    next = std::copy(active.begin(), active.end(), next);
+  }
+}
+
+bool activeRowsAre(const Mechanism& mechanism, const Buffer<int>& rows) {
+  auto next = rows.begin();
+  for (const Constraint& constraint : constraints(mechanism)) {
+    const auto& active = constraint.equation->activeRows;
+    if (*next++ != static_cast<int>(constraint.equation->rowsChanged)) return false;
+    if (*next++ != static_cast<int>(active.size())) return false;
+    if (!std::equal(active.begin(), active.end(), next)) return false;
+    next += static_cast<std::ptrdiff_t>(active.size());
+  }
+  return true;
+}
+
+void restoreActiveRows(Mechanism& mechanism, const Buffer<int>& rows) {
+  auto next = rows.begin();
+  for (const Constraint& constraint : constraints(mechanism)) {
+    auto& active = constraint.equation->activeRows;
+    constraint.equation->rowsChanged = *next++ != 0;
+    active.clear();
+    for (int count = *next++; count > 0; --count) active.push_back(*next++);
+  }
+  countActiveRows(mechanism);
+}
 
 }  // namespace dynacore

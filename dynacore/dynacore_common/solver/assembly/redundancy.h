@@ -17,4 +17,14 @@ void refreshRowSelection(Mechanism& mechanism);
 /// it, and returns whether it did: for a path of closed configurations, after each of its steps.
 bool renewCollapsedRows(Mechanism& mechanism);
 
+/// Writes the rows in use into `rows`, constraint by constraint: whether its rows have changed, how many are active,
+/// and which.
+void recordActiveRows(const Mechanism& mechanism, Buffer<int>& rows);
+
+/// Whether the rows in use are those that `recordActiveRows` wrote into `rows`.
+bool activeRowsAre(const Mechanism& mechanism, const Buffer<int>& rows);
+
+/// Makes the rows that `recordActiveRows` wrote into `rows` those in use again, and counts them.
+void restoreActiveRows(Mechanism& mechanism, const Buffer<int>& rows);
+
 }  // namespace dynacore
