@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ranges>
+#include <unordered_map>
+#include <vector>
 
 #include "dynacore/dynacore_common/numerics/factorizations.h"
 #include "dynacore/dynacore_common/records/cursors.h"
@@ -64,6 +67,64 @@ void massTimes(Mechanism& mechanism, const double* z, double* w) {
   }
 }
 
+/// The outermost joint with velocities on the way from a joint to the world: the masses couple no two trees that hang
+/// from the fixed bodies.
+const Joint* treeOf(const Joint& joint) {
+  const Joint* top = &joint;
+  for (const Joint* up = joint.pred; !isWorld(*up); up = up->pred) {
+    if (up->info->velocityCount > 0) top = up;
+  }
+  return top;
+}
+
+int rootOf(std::vector<int>& parent, int c) {
+  while (parent[c] != c) c = parent[c] = parent[parent[c]];
+  return c;
+}
+
+/// Marks the free coordinates that the lock's row G reaches through the masses and the other rows: those of the trees
+/// that it moves, and of every row that touches them, over and over. The rest of the machine moves apart from them,
+/// with masses and rows of its own, so that μ is the same over these coordinates alone. Gives their count.
+int coordinatesReached(const Mechanism& mechanism, const double* lockRow, const double* otherRows, int free, int others,
+                       std::vector<char>& reached) {
+  std::vector<int> parent(free);
+  for (int c = 0; c < free; ++c) parent[c] = c;
+  const auto join = [&](int c, int d) { parent[rootOf(parent, c)] = rootOf(parent, d); };
+  std::unordered_map<const Joint*, int> treeCoordinate;
+  for (const Joint& joint : movingJoints(mechanism)) {
+    const int first = joint.algebra->firstFreeVelocity;
+    const int count = joint.pointer->freeVelocities.size();
+    if (count == 0) continue;
+    const int tree = treeCoordinate.try_emplace(treeOf(joint), first).first->second;
+    for (int c = first; c < first + count; ++c) join(c, tree);
+  }
+  const auto joinNonzeros = [&](const double* row) {
+    const double* first = std::find_if(row, row + free, [](double x) { return x != 0; });
+    for (const double* entry = first; entry < row + free; ++entry) {
+      if (*entry != 0) join(static_cast<int>(entry - row), static_cast<int>(first - row));
+    }
+    return first == row + free ? -1 : static_cast<int>(first - row);
+  };
+  for (int r = 0; r < others; ++r) joinNonzeros(otherRows + r * free);
+  const int lock = joinNonzeros(lockRow);
+  reached.assign(free, 0);
+  if (lock < 0) return 0;
+  int count = 0;
+  for (int c = 0; c < free; ++c) {
+    reached[c] = static_cast<char>(rootOf(parent, c) == rootOf(parent, lock));
+    count += reached[c];
+  }
+  return count;
+}
+
+/// Keeps the marked entries of an array, packed from its start.
+void keepMarked(double* entries, const std::vector<char>& marked) {
+  double* to = entries;
+  for (std::size_t c = 0; c < marked.size(); ++c) {
+    if (marked[c]) *to++ = entries[c];
+  }
+}
+
 /// μ at the current pose.
 template <int Dim>
 double mobilityHere(Mechanism& mechanism, LockRow row) {
@@ -92,29 +153,51 @@ double mobilityHere(Mechanism& mechanism, LockRow row) {
     lockRow[row.freeCoordinate] = 1;
   }
 
+  // Only the coordinates that the lock reaches count, and the rows that touch them, each packed to those coordinates.
+  std::vector<char> reached;
+  const int size = coordinatesReached(mechanism, lockRow, jacobian, free, others, reached);
+  if (size == 0) return 0;
+  int touching = 0;
+  for (int r = 0; r < others; ++r) {
+    double* column = jacobian + r * free;
+    const bool touches =
+        std::ranges::any_of(std::views::iota(0, free), [&](int c) { return reached[c] && column[c] != 0; });
+    if (!touches) continue;
+    keepMarked(column, reached);
+    double* packed = jacobian + touching++ * size;
+    if (packed != column) std::copy_n(column, size, packed);
+  }
+  keepMarked(lockRow, reached);
+  others = touching;
+
   // Z: the last columns of the orthogonal factor of Jᵀ, beyond its rank.
   int rank = 0;
   if (others > 0) {
-    qrFactorFree(free, others, jacobian, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
-    rank = rankFromR(jacobian, free, others);
+    qrFactorFree(size, others, jacobian, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+    rank = rankFromR(jacobian, size, others);
   }
-  const int motions = free - rank;
+  const int motions = size - rank;
   if (motions == 0) return 0;
-  const int reflectors = std::min(free, others);
+  const int reflectors = std::min(size, others);
   for (int c = 0; c < motions; ++c) {
-    double* column = basis + c * free;
-    std::fill_n(column, free, 0.0);
+    double* column = basis + c * size;
+    std::fill_n(column, size, 0.0);
     column[rank + c] = 1;
-    if (reflectors > 0) applyHouseholderBack(free, reflectors, jacobian, work.qrTau.data(), column);
-    g[c] = dotOf(lockRow, column, free);
+    if (reflectors > 0) applyHouseholderBack(size, reflectors, jacobian, work.qrTau.data(), column);
+    g[c] = dotOf(lockRow, column, size);
   }
 
-  // K = Zᵀ M Z, and μ = g K⁻¹ gᵀ.
-  double* inertia = basis + motions * free;
+  // K = Zᵀ M Z, and μ = g K⁻¹ gᵀ; M works on every free coordinate, those not reached at rest.
+  double* inertia = basis + motions * size;
+  std::fill_n(z, free, 0.0);
   for (int c = 0; c < motions; ++c) {
-    std::copy_n(basis + c * free, free, z);
+    const double* column = basis + c * size;
+    for (int f = 0, k = 0; f < free; ++f) {
+      if (reached[f]) z[f] = column[k++];
+    }
     massTimes<Dim>(mechanism, z, w);
-    for (int d = 0; d < motions; ++d) inertia[d + c * motions] = dotOf(basis + d * free, w, free);
+    keepMarked(w, reached);
+    for (int d = 0; d < motions; ++d) inertia[d + c * motions] = dotOf(basis + d * size, w, size);
   }
   if (!choleskyFactor(inertia, motions)) return std::numeric_limits<double>::quiet_NaN();
   std::copy_n(g, motions, z);
