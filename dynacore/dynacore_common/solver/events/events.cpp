@@ -191,6 +191,12 @@ int placeAmongActiveRows(const Mechanism& mechanism, const Constraint& constrain
 /// coordinate and to the machine's kinetic energy, whatever joint is cut, whatever the units, and with driven
 /// coordinates and constraints moving on; dμ/dt is taken along the motion at the lock's pose, over the joint's own
 /// time to rest, which the steps bound.
+///
+/// A fixed step may end well past the instant at which the joint's speed passed zero, where ρ is no longer that of the
+/// instant: 0.6 rad of a crank past a dead centre it has fallen below 1. So the motion that the step took is judged
+/// too, back to the pose where the joint came to rest, v/a before: if μ follows a power of the time since then, ρ is
+/// that power, log₂ of μ here over μ halfway back. The hold there fading to half or less refuses the lock as well; in a
+/// short step it tells what ρ tells.
 bool takesOnlyMotionThatStops(Mechanism& mechanism, LockRow row, const Primitive& primitive) {
   const double v = primitive.stoppedVelocity;
   const double a = primitive.stoppedAcceleration;
@@ -199,7 +205,8 @@ bool takesOnlyMotionThatStops(Mechanism& mechanism, LockRow row, const Primitive
   const double here = lockMobility(mechanism, row, 0);
   if (!(here > 0)) return true;
   const double rate = (lockMobility(mechanism, row, rest) - lockMobility(mechanism, row, -rest)) / (2 * rest);
-  return !(std::abs(v / a * rate / here) >= 1);
+  if (std::abs(v / a * rate / here) >= 1) return false;
+  return !(here >= 2 * lockMobility(mechanism, row, -v / a / 2));
 }
 
 /// Whether the new lock, the only one that the modes hold, can be held: its rows must not conflict with a driver or
