@@ -209,37 +209,31 @@ bool takesOnlyMotionThatStops(Mechanism& mechanism, LockRow row, const Primitive
   return !(here >= 2 * lockMobility(mechanism, row, -v / a / 2));
 }
 
-/// Whether the new lock, the only one that the modes hold, can be held: its rows must not conflict with a driver or
-/// with the constraints, and a lock that ends a slide must take only motion that comes to rest with it. A lock that
-/// ends a break-away is taken by rule: it takes back the motion gathered since the lock that it broke from.
-bool canHold(Mechanism& mechanism, const NewLock& lock) {
-  if (!tryModes(mechanism, false)) return false;
+/// Whether the new lock, the only one that the modes hold, can be held without conflicting with a driver or with the
+/// constraints.
+bool fitsTheRows(Mechanism& mechanism) { return tryModes(mechanism, false); }
+
+/// The row that a new lock of a tree joint takes: one of its coordinates, which the machine without the lock has among
+/// its free ones; none if the modes leave it out.
+LockRow rowOfTreeLock(Mechanism& mechanism, const NewLock& lock) {
+  numberFreeVelocities(mechanism);
+  const IndexList& free = lock.joint->pointer->freeVelocities;
+  const auto* at = std::ranges::find(free, lock.primitive->velocity);
+  if (at == free.end()) return {};
+  return {.freeCoordinate = lock.joint->algebra->firstFreeVelocity + static_cast<int>(at - free.begin())};
+}
+
+/// Whether a new lock of a cut joint, the only one that the modes hold, can be held: its rows must fit, and a lock that
+/// ends a slide must take only motion that comes to rest with it. A lock that ends a break-away is taken by rule: it
+/// takes back the motion gathered since the lock that it broke from. One that adds no rank to the loops' rows holds
+/// what they already hold, to rounding, while its joint slides: the pose, not the forces, stops it.
+bool canHoldCutLock(Mechanism& mechanism, const NewLock& lock) {
+  if (!fitsTheRows(mechanism)) return false;
   if (!lock.primitive->lockEndsSlide) return true;
-
-  // A lock of a cut joint adds a row to those of the machine. One that adds no rank holds what the loops already hold,
-  // to rounding, while its joint slides: the pose, not the forces, stops it.
-  if (lock.constraint != nullptr) {
-    const int index = rowOfCutLock(mechanism, lock);
-    if (index < 0) return true;
-    const int place = placeAmongActiveRows(mechanism, *lock.constraint, index);
-    return place >= 0 && takesOnlyMotionThatStops(mechanism, {.activeRow = place}, *lock.primitive);
-  }
-
-  // A lock of a tree joint takes one of its coordinates, which the machine without the lock has among its free ones.
-  const PrimitiveElement element = lock.element();
-  setLockAside(element, *lock.primitive);
-  bool holds = true;
-  if (tryModes(mechanism, false)) {
-    numberFreeVelocities(mechanism);
-    const IndexList& free = lock.joint->pointer->freeVelocities;
-    const auto* at = std::ranges::find(free, lock.primitive->velocity);
-    if (at != free.end()) {
-      const LockRow row{.freeCoordinate = lock.joint->algebra->firstFreeVelocity + static_cast<int>(at - free.begin())};
-      holds = takesOnlyMotionThatStops(mechanism, row, *lock.primitive);
-    }
-  }
-  takeLockBack(element, *lock.primitive);
-  return holds;
+  const int index = rowOfCutLock(mechanism, lock);
+  if (index < 0) return true;
+  const int place = placeAmongActiveRows(mechanism, *lock.constraint, index);
+  return place >= 0 && takesOnlyMotionThatStops(mechanism, {.activeRow = place}, *lock.primitive);
 }
 
 bool haveNewLocks(const Mechanism& mechanism) {
@@ -273,18 +267,9 @@ void refuseAllNewLocks(const Mechanism& mechanism) {
   forEachNewLock(mechanism, [](const NewLock& lock) { lock.primitive->lockRefused = true; });
 }
 
-/// Takes the new locks that can be held without taking motion from the rest of the machine, and marks the others
-/// refused. Holding a slider at a dead point would stop the flywheel at once, which no finite friction can do. Each
-/// lock is judged by itself, with the others that come at the same step set aside, so that one lock does not answer
-/// for another elsewhere in the machine; a linked group, which locks only as a whole, is refused if one of its locks
-/// is. A machine at rest is left to the checks of the rows, so that a lock that holds against a driver from the start
-/// is reported. False when some lock is refused, and nothing is applied yet.
-bool takeNewLocks(Mechanism& mechanism) {
-  if (!saveVelocities(mechanism)) {
-    applyModes(mechanism);
-    return true;
-  }
-  bool allTaken = true;
+/// Visits each new lock with the others that come at the same step set aside, and the velocities as they came.
+template <class Visit>
+void forEachLockAlone(Mechanism& mechanism, Visit visit) {
   forEachNewLock(mechanism, [&](const NewLock& judged) {
     restoreVelocities(mechanism);
     const auto others = [&](auto change) {
@@ -293,18 +278,72 @@ bool takeNewLocks(Mechanism& mechanism) {
       });
     };
     others(setLockAside);
-    const bool holds = canHold(mechanism, judged);
+    visit(judged);
     others(takeLockBack);
-    if (!holds) {
-      judged.primitive->lockRefused = true;
-      allTaken = false;
-    }
   });
+}
+
+/// Marks refused each new lock of a tree joint that ends a slide and would take motion that does not come to rest with
+/// it. Each is judged in the machine that none of the new locks holds, which is the machine with the others set aside
+/// and its own lock too, so that the rows are chosen once for all of them.
+void judgeTreeLocks(Mechanism& mechanism) {
+  restoreVelocities(mechanism);
+  forEachNewLock(mechanism, [](const NewLock& lock) { setLockAside(lock.element(), *lock.primitive); });
+  if (tryModes(mechanism, false)) {
+    forEachNewLock(mechanism, [&](const NewLock& lock) {
+      if (lock.joint == nullptr || !lock.primitive->lockEndsSlide) return;
+      const LockRow row = rowOfTreeLock(mechanism, lock);
+      if (row.freeCoordinate >= 0 && !takesOnlyMotionThatStops(mechanism, row, *lock.primitive)) {
+        lock.primitive->lockRefused = true;
+      }
+    });
+  }
+  forEachNewLock(mechanism, [](const NewLock& lock) { takeLockBack(lock.element(), *lock.primitive); });
+}
+
+/// Whether the new locks not refused fit the rows together, with the refused ones set aside. Then each fits alone too:
+/// with fewer locks the rows have more coordinates to act on.
+bool unrefusedLocksFit(Mechanism& mechanism) {
+  restoreVelocities(mechanism);
+  const auto refused = [&](auto change) {
+    forEachNewLock(mechanism, [&](const NewLock& lock) {
+      if (lock.primitive->lockRefused) change(lock.element(), *lock.primitive);
+    });
+  };
+  refused(setLockAside);
+  const bool fit = tryModes(mechanism, false);
+  refused(takeLockBack);
+  return fit;
+}
+
+/// Takes the new locks that can be held without taking motion from the rest of the machine, and marks the others
+/// refused. Holding a slider at a dead point would stop the flywheel at once, which no finite friction can do. Each
+/// lock is judged by itself, with the others that come at the same step set aside, so that one lock does not answer
+/// for another elsewhere in the machine; a linked group, which locks only as a whole, is refused if one of its locks
+/// is. A lock whose rows conflict with a driver or with the constraints is refused by itself too. A machine at rest is
+/// left to the checks of the rows, so that a lock that holds against a driver from the start is reported. False when
+/// some lock is refused, and nothing is applied yet.
+bool takeNewLocks(Mechanism& mechanism) {
+  if (!saveVelocities(mechanism)) {
+    applyModes(mechanism);
+    return true;
+  }
+  judgeTreeLocks(mechanism);
+  forEachLockAlone(mechanism, [&](const NewLock& judged) {
+    if (judged.constraint != nullptr && !canHoldCutLock(mechanism, judged)) judged.primitive->lockRefused = true;
+  });
+  if (!unrefusedLocksFit(mechanism)) {
+    forEachLockAlone(mechanism, [&](const NewLock& judged) {
+      if (judged.joint != nullptr && !fitsTheRows(mechanism)) judged.primitive->lockRefused = true;
+    });
+  }
   forEachStictionElement(mechanism, [](const PrimitiveElement& element) {
     if (!element.primitives.linkAxes || !element.primitives.any(&Primitive::lockRefused)) return;
     for (Primitive& primitive : element.primitives.list) primitive.lockRefused = primitive.lockIsNew;
   });
   restoreVelocities(mechanism);
+  bool allTaken = true;
+  forEachNewLock(mechanism, [&](const NewLock& lock) { allTaken &= !lock.primitive->lockRefused; });
   if (allTaken && tryModes(mechanism, true)) return true;
   if (allTaken) refuseAllNewLocks(mechanism);
   return false;
