@@ -54,9 +54,22 @@ double lockThreshold(const PrimitiveElement& element, const Primitive& primitive
 
 /// Keeps the motion that a lock stops, for the event handler to give back if it refuses the lock.
 void markNewLock(const PrimitiveElement& element, Primitive& primitive) {
+  const double velocity = element.velocities[primitive.velocity];
+  const double now = element.primitives.mechanism->time;
   primitive.lockIsNew = true;
-  primitive.stoppedVelocity = element.velocities[primitive.velocity];
+  primitive.stoppedVelocity = velocity;
   primitive.stoppedAcceleration = element.accelerations[primitive.velocity];
+  primitive.restShare = 0;
+  if (velocity * primitive.seenVelocity < 0 && primitive.seenTime < now) {
+    primitive.restShare = primitive.seenVelocity / (primitive.seenVelocity - velocity);
+    primitive.stoppedAfter = primitive.seenTime;
+  }
+}
+
+/// Keeps the speed that a step ended at, for finding where within the next one the primitive comes to rest.
+void see(const PrimitiveElement& element, Primitive& primitive, double velocity) {
+  primitive.seenVelocity = velocity;
+  primitive.seenTime = element.primitives.mechanism->time;
 }
 
 void stop(const PrimitiveElement& element, Primitive& primitive, StictionMode mode) {
@@ -120,6 +133,7 @@ void unlockAxes(const PrimitiveElement& element) {
     primitive.lockIsNew = false;
     primitive.lockRefused = false;
     primitive.lockEndsSlide = false;
+    primitive.seenVelocity = 0;
   });
 }
 
@@ -127,6 +141,7 @@ void setupInitialModes(const PrimitiveElement& element) {
   forEachStiction(element, [&](Primitive& primitive) {
     const double velocity = element.velocities[primitive.velocity];
     primitive.lockEndsSlide = false;
+    primitive.seenVelocity = 0;
     if (velocity > 0) primitive.mode = SlidingForward;
     if (velocity < 0) primitive.mode = SlidingBackward;
     if (velocity == 0) primitive.mode = element.primitives.linkAxes ? Resting : Locked;
@@ -177,6 +192,7 @@ bool advanceIndependentModes(const PrimitiveElement& element, InputCursor& in) {
     const double threshold = lockThreshold(element, primitive);
     const FrictionBand band = FrictionBand::read(in).scaled(factors);
     factors += kBandSignals;
+    const double velocity = element.velocities[primitive.velocity];
 
     if (primitive.isLocked() && band.exceeded()) {
       breakAway(element, primitive, element.primitives.staysLockedInBalance ? Locked : BreakingBackward);
@@ -187,6 +203,7 @@ bool advanceIndependentModes(const PrimitiveElement& element, InputCursor& in) {
     } else {
       startSliding(element, primitive, threshold);
     }
+    see(element, primitive, velocity);
   });
   return changed;
 }
@@ -204,11 +221,13 @@ bool advanceLinkedModes(const PrimitiveElement& element, InputCursor& in) {
   // Otherwise each primitive comes to rest by itself, and the last one locks the group.
   forEachStiction(element, [&](Primitive& primitive) {
     const double threshold = lockThreshold(element, primitive);
+    const double velocity = element.velocities[primitive.velocity];
     if (hasStopped(element, primitive, threshold)) {
       stop(element, primitive, Resting);
     } else {
       startSliding(element, primitive, threshold);
     }
+    see(element, primitive, velocity);
   });
   if (!allInMode(element, Resting)) return false;
   forEachStiction(element, [&](Primitive& primitive) { stop(element, primitive, Locked); });

@@ -10,6 +10,7 @@
 #include "dynacore/dynacore_common/solver/assembly/motion_arrays.h"
 #include "dynacore/dynacore_common/solver/assembly/row_selection.h"
 #include "dynacore/dynacore_common/solver/events/lock_mobility.h"
+#include "dynacore/dynacore_common/solver/projection/trial_positions.h"
 #include "dynacore/dynacore_common/solver/tree/coordinates.h"
 
 namespace dynacore {
@@ -194,9 +195,10 @@ int placeAmongActiveRows(const Mechanism& mechanism, const Constraint& constrain
 ///
 /// A fixed step may end well past the instant at which the joint's speed passed zero, where ρ is no longer that of the
 /// instant: 0.6 rad of a crank past a dead centre it has fallen below 1. So the motion that the step took is judged
-/// too, back to the pose where the joint came to rest, v/a before: if μ follows a power of the time since then, ρ is
-/// that power, log₂ of μ here over μ halfway back. The hold there fading to half or less refuses the lock as well; in a
-/// short step it tells what ρ tells.
+/// too, at the pose where the joint came to rest: between the poses at the step's two ends, where its speed passed
+/// zero. Holding the joint there against the same acceleration would take 1/μ there over 1/μ here times the force that
+/// holding it here takes: about once where the forces stopped it, and without bound at a dead point, where μ vanishes.
+/// The lock is refused where that is twice or more, as it is where ρ is 1 or more and μ changes along a line.
 bool takesOnlyMotionThatStops(Mechanism& mechanism, LockRow row, const Primitive& primitive) {
   const double v = primitive.stoppedVelocity;
   const double a = primitive.stoppedAcceleration;
@@ -206,7 +208,10 @@ bool takesOnlyMotionThatStops(Mechanism& mechanism, LockRow row, const Primitive
   if (!(here > 0)) return true;
   const double rate = (lockMobility(mechanism, row, rest) - lockMobility(mechanism, row, -rest)) / (2 * rest);
   if (std::abs(v / a * rate / here) >= 1) return false;
-  return !(here >= 2 * lockMobility(mechanism, row, -v / a / 2));
+  const KinematicData& work = *mechanism.kdata;
+  if (!(primitive.restShare > 0) || primitive.stoppedAfter != work.seenTime) return true;
+  const double atRest = lockMobilityBetween(mechanism, row, work.seenPositions, primitive.restShare);
+  return !(here >= 2 * atRest);
 }
 
 /// Whether the new lock, the only one that the modes hold, can be held without conflicting with a driver or with the
@@ -378,6 +383,12 @@ void eventInputs(Mechanism& mechanism, const double* const* port) {
   for (Joint& joint : movingJoints(mechanism)) changed |= joint.methods->eventInputs(joint, in);
   for (Constraint& constraint : constraints(mechanism)) changed |= constraint.methods->eventInputs(constraint, in);
   if (changed) mechanism.methods->eventHandlerMethod(mechanism);
+
+  // Where a lock comes in the next step, its joint came to rest between this pose and that one.
+  if (mechanism.kdata != nullptr) {
+    saveJointPositions(mechanism, mechanism.kdata->seenPositions);
+    mechanism.kdata->seenTime = mechanism.time;
+  }
 }
 
 void eventHandler(Mechanism& mechanism) {

@@ -26,8 +26,7 @@ double dotOf(const double* x, const double* y, int n) {
   return sum;
 }
 
-/// Moves every coordinate, driven ones too, on at its velocity for `time`, and sweeps.
-template <int Dim>
+/// Moves every coordinate, driven ones too, on at its velocity for `time`.
 void moveAlong(Mechanism& mechanism, double time) {
   for (const Joint& joint : movingJoints(mechanism)) {
     JointKinematics& own = *joint.data;
@@ -44,8 +43,6 @@ void moveAlong(Mechanism& mechanism, double time) {
       }
     }
   }
-  scaleQuaternions(mechanism);
-  positionSweep<Dim>(mechanism);
 }
 
 /// w = M z over the free velocities: the loads that the bodies' inertias need for the motion z, carried to the joints.
@@ -205,27 +202,58 @@ double mobilityHere(Mechanism& mechanism, LockRow row) {
   return dotOf(g, z, motions);
 }
 
-template <int Dim>
-double mobility(Mechanism& mechanism, LockRow row, double time) {
-  if (time == 0) return mobilityHere<Dim>(mechanism, row);
+/// μ at a pose that `place` moves the tree joints to from the current one, which comes back after.
+template <int Dim, class Place>
+double mobilityAt(Mechanism& mechanism, LockRow row, Place place) {
   const TrialScope trial(mechanism);
   Buffer<double>& saved = mechanism.kdata->lockPositions;
   saveJointPositions(mechanism, saved);
-  moveAlong<Dim>(mechanism, time);
+  place();
+  scaleQuaternions(mechanism);
+  positionSweep<Dim>(mechanism);
   const double moved = mobilityHere<Dim>(mechanism, row);
   restoreJointPositions(mechanism, saved);
   return moved;
 }
 
-}  // namespace
-
-double lockMobility(Mechanism& mechanism, LockRow row, double time) {
-  const double result = isPlanar(mechanism) ? mobility<2>(mechanism, row, time) : mobility<3>(mechanism, row, time);
+/// Brings back the sweeps and the velocities that the rows and the bodies had before μ was found.
+double leavingTheMotionAsItWas(Mechanism& mechanism, double mobility) {
   const MechanismMethodTable& methods = *mechanism.methods;
   methods.velocitySweepMethod(mechanism);
   methods.setVelocityConstraintMethod(mechanism);
   if (methods.dynamicSweepMethod) methods.dynamicSweepMethod(mechanism);
-  return result;
+  return mobility;
+}
+
+template <int Dim>
+double mobility(Mechanism& mechanism, LockRow row, double time) {
+  if (time == 0) return mobilityHere<Dim>(mechanism, row);
+  return mobilityAt<Dim>(mechanism, row, [&] { moveAlong(mechanism, time); });
+}
+
+template <int Dim>
+double mobilityBetween(Mechanism& mechanism, LockRow row, const Buffer<double>& from, double share) {
+  return mobilityAt<Dim>(mechanism, row, [&] {
+    const double* start = from.data();
+    for (const Joint& joint : movingJoints(mechanism)) {
+      for (int p = 0; p < joint.info->positionCount; ++p, ++start) {
+        double& position = joint.data->positions[p];
+        position = *start + share * (position - *start);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+double lockMobility(Mechanism& mechanism, LockRow row, double time) {
+  return leavingTheMotionAsItWas(
+      mechanism, isPlanar(mechanism) ? mobility<2>(mechanism, row, time) : mobility<3>(mechanism, row, time));
+}
+
+double lockMobilityBetween(Mechanism& mechanism, LockRow row, const Buffer<double>& from, double share) {
+  return leavingTheMotionAsItWas(mechanism, isPlanar(mechanism) ? mobilityBetween<2>(mechanism, row, from, share)
+                                                                : mobilityBetween<3>(mechanism, row, from, share));
 }
 
 }  // namespace dynacore

@@ -20,4 +20,8 @@ struct LockRow {
 /// the masses give no metric.
 double lockMobility(Mechanism& mechanism, LockRow row, double time);
 
+/// μ at the pose `share` of the way from `from`, the positions of the tree joints as `saveJointPositions` keeps them,
+/// to the current one, each coordinate on a line. As `lockMobility`, it leaves everything as it found it.
+double lockMobilityBetween(Mechanism& mechanism, LockRow row, const Buffer<double>& from, double share);
+
 }  // namespace dynacore
