@@ -1,5 +1,6 @@
 #include "dynacore/dynacore_common/elements/primitives/stiction.h"
 
+#include <cmath>
 #include <utility>
 
 #include "dynacore/dynacore_common/records/errors.h"
@@ -112,12 +113,16 @@ void startSliding(const PrimitiveElement& element, Primitive& primitive, double 
   if (velocity < -kSlidingThresholds * threshold && maySlide(BreakingBackward)) primitive.mode = SlidingBackward;
 }
 
-/// How a primitive that does not lock moves on: it slides the way it moves, or breaks away the way it accelerates.
+/// How a primitive that does not lock moves on: it slides the way it moves, or breaks away the way it accelerates. One
+/// alone that neither moves nor accelerates but by rounding, as a piston at rest at a dead centre, rests until it
+/// slides the way it starts to move: breaking away either way, it would lock again as soon as it moved the other.
 StictionMode passingMode(const PrimitiveElement& element, const Primitive& primitive) {
   const double velocity = element.velocities[primitive.velocity];
+  const double acceleration = element.accelerations[primitive.velocity];
   if (velocity > 0) return SlidingForward;
   if (velocity < 0) return SlidingBackward;
-  return element.accelerations[primitive.velocity] < 0 ? BreakingBackward : BreakingForward;
+  if (!element.primitives.linkAxes && std::abs(acceleration) <= kAccelerationNoise) return Resting;
+  return acceleration < 0 ? BreakingBackward : BreakingForward;
 }
 
 void writeBandCrossings(const FrictionBand& band, bool locked, OutputCursor& out) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "dynacore/dynacore_common/elements/primitives/stiction.h"
 #include "dynacore/dynacore_common/records/errors.h"
@@ -306,6 +307,40 @@ void judgeTreeLocks(Mechanism& mechanism) {
   forEachNewLock(mechanism, [](const NewLock& lock) { takeLockBack(lock.element(), *lock.primitive); });
 }
 
+/// Marks refused each new lock, in a machine at rest whose rows its locks fit as they now stand, that the other rows
+/// already hold at its pose, to rounding, as a piston's at a dead centre: a cut joint's whose row the choice of rows
+/// drops, and a tree joint's whose μ is no more than ε times its μ in the tree alone. Such a lock could keep the loop
+/// closed against a load on the rest of the machine only with a force without bound, which leaves any static band: its
+/// joint breaks away at once. True when one is.
+bool refuseLocksAtDeadPoints(Mechanism& mechanism) {
+  bool refused = false;
+  const auto refuse = [&](const NewLock& lock) {
+    lock.primitive->lockRefused = true;
+    refused = true;
+  };
+  forEachNewLock(mechanism, [&](const NewLock& lock) {
+    if (lock.constraint == nullptr) return;
+    const int index = rowOfCutLock(mechanism, lock);
+    if (index >= 0 && placeAmongActiveRows(mechanism, *lock.constraint, index) < 0) refuse(lock);
+  });
+
+  restoreVelocities(mechanism);
+  forEachNewLock(mechanism, [](const NewLock& lock) { setLockAside(lock.element(), *lock.primitive); });
+  if (tryModes(mechanism, false)) {
+    forEachNewLock(mechanism, [&](const NewLock& lock) {
+      if (lock.joint == nullptr) return;
+      LockRow row = rowOfTreeLock(mechanism, lock);
+      if (row.freeCoordinate < 0) return;
+      const double closed = lockMobility(mechanism, row, 0);
+      row.alone = true;
+      if (closed <= std::numeric_limits<double>::epsilon() * lockMobility(mechanism, row, 0)) refuse(lock);
+    });
+  }
+  forEachNewLock(mechanism, [](const NewLock& lock) { takeLockBack(lock.element(), *lock.primitive); });
+  restoreVelocities(mechanism);
+  return refused;
+}
+
 /// Whether the new locks not refused fit the rows together, with the refused ones set aside. Then each fits alone too:
 /// with fewer locks the rows have more coordinates to act on.
 bool unrefusedLocksFit(Mechanism& mechanism) {
@@ -330,6 +365,7 @@ bool unrefusedLocksFit(Mechanism& mechanism) {
 /// some lock is refused, and nothing is applied yet.
 bool takeNewLocks(Mechanism& mechanism) {
   if (!saveVelocities(mechanism)) {
+    if (tryModes(mechanism, false) && refuseLocksAtDeadPoints(mechanism)) return false;
     applyModes(mechanism);
     return true;
   }

@@ -149,6 +149,7 @@ double mobilityHere(Mechanism& mechanism, LockRow row) {
   } else {
     lockRow[row.freeCoordinate] = 1;
   }
+  if (row.alone) others = 0;
 
   // Only the coordinates that the lock reaches count, and the rows that touch them, each packed to those coordinates.
   std::vector<char> reached;

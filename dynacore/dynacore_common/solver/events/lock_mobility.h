@@ -10,6 +10,7 @@ namespace dynacore {
 struct LockRow {
   int freeCoordinate = -1;
   int activeRow = -1;
+  bool alone = false;  ///< in the tree alone, without the other rows
 };
 
 /// The mobility μ of the lock's row in the machine that the other active rows close, at the pose reached from the
