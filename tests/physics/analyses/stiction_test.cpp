@@ -139,6 +139,16 @@ Linkage withFlywheel(Linkage d, double speed) {
   return d;
 }
 
+/// A slider-crank at rest with its crank along the slide, turned by a torque: a lock of the slider could keep the loop
+/// closed only with a force without bound, so it breaks away at once.
+Linkage fromRestAtTheDeadCentre(const std::string& cut) {
+  Linkage d = withFlywheel(sliderCrank(0.1, 0.3, cut), 0);
+  if (cut == "D") d.set("Link2", R"("Inertia": [[0.001, 0, 0], [0, 0.001, 0], [0, 0, 0.001]])");
+  d.start("Turn", "A", "R1", -std::numbers::pi / 2, 0).actuate("Motor", "A", "R1", "force", {"0.1"});
+  d.solver(R"("stop": 2.5)");
+  return d;
+}
+
 const DeadPoint kDeadPoints[] = {
     {"SliderCrank", [] { return withFlywheel(sliderCrank(0.1, 0.3), 20); }, "D", "P1", 2},
     {"BackwardsCutAtTheSlider",
@@ -163,6 +173,8 @@ const DeadPoint kDeadPoints[] = {
        return d;
      },
      "D", "P1", 2},
+    {"AtRestAtItsDeadCentre", [] { return fromRestAtTheDeadCentre("C"); }, "D", "P1", 0.5},
+    {"AtRestAtItsDeadCentreCutAtTheSlider", [] { return fromRestAtTheDeadCentre("D"); }, "D", "P1", 0.5},
     {"FourBarRocker", [] { return withFlywheel(fourBar(), 15); }, "D", "R1", 0.5},
     {"FourBarRockerTolerancing",
      [] {
