@@ -307,11 +307,24 @@ void judgeTreeLocks(Mechanism& mechanism) {
   forEachNewLock(mechanism, [](const NewLock& lock) { takeLockBack(lock.element(), *lock.primitive); });
 }
 
+/// A free coordinate on the way from one of a cut joint's bodies to the world, whose part of the machine its rows are
+/// in; none where the drivers and the locks hold both ways still.
+LockRow freeCoordinateCarrying(Mechanism& mechanism, const Constraint& constraint) {
+  numberFreeVelocities(mechanism);
+  for (const Joint* side : {constraint.joint1, constraint.joint2}) {
+    for (const Joint* joint = side; joint != nullptr && !isWorld(*joint); joint = joint->pred) {
+      if (joint->pointer->freeVelocities.size() > 0) return {.freeCoordinate = joint->algebra->firstFreeVelocity};
+    }
+  }
+  return {};
+}
+
 /// Marks refused each new lock, in a machine at rest whose rows its locks fit as they now stand, that the other rows
-/// already hold at its pose, to rounding, as a piston's at a dead centre: a cut joint's whose row the choice of rows
-/// drops, and a tree joint's whose μ is no more than ε times its μ in the tree alone. Such a lock could keep the loop
-/// closed against a load on the rest of the machine only with a force without bound, which leaves any static band: its
-/// joint breaks away at once. True when one is.
+/// already hold at its pose, to rounding, as a piston's at a dead centre, while they leave its part of the machine some
+/// motion: a cut joint's whose row the choice of rows drops, and a tree joint's whose μ is no more than ε times its μ
+/// in the tree alone. Such a lock could keep the loop closed against a load on the rest of the machine only with a
+/// force without bound, which leaves any static band: its joint breaks away at once. One whose part of the machine the
+/// loops and the other locks hold still holds nothing, and is taken. True when one is refused.
 bool refuseLocksAtDeadPoints(Mechanism& mechanism) {
   bool refused = false;
   const auto refuse = [&](const NewLock& lock) {
@@ -321,7 +334,9 @@ bool refuseLocksAtDeadPoints(Mechanism& mechanism) {
   forEachNewLock(mechanism, [&](const NewLock& lock) {
     if (lock.constraint == nullptr) return;
     const int index = rowOfCutLock(mechanism, lock);
-    if (index >= 0 && placeAmongActiveRows(mechanism, *lock.constraint, index) < 0) refuse(lock);
+    if (index < 0 || placeAmongActiveRows(mechanism, *lock.constraint, index) >= 0) return;
+    const LockRow row = freeCoordinateCarrying(mechanism, *lock.constraint);
+    if (row.freeCoordinate >= 0 && motionsBesideLock(mechanism, row) > 0) refuse(lock);
   });
 
   restoreVelocities(mechanism);
@@ -332,6 +347,7 @@ bool refuseLocksAtDeadPoints(Mechanism& mechanism) {
       LockRow row = rowOfTreeLock(mechanism, lock);
       if (row.freeCoordinate < 0) return;
       const double closed = lockMobility(mechanism, row, 0);
+      if (motionsBesideLock(mechanism, row) == 0) return;
       row.alone = true;
       if (closed <= std::numeric_limits<double>::epsilon() * lockMobility(mechanism, row, 0)) refuse(lock);
     });

@@ -122,9 +122,14 @@ void keepMarked(double* entries, const std::vector<char>& marked) {
   }
 }
 
-/// μ at the current pose.
+/// μ at the current pose, with the number of motions that the other rows leave the coordinates that the row reaches.
+struct Mobility {
+  double value = 0;
+  int motions = 0;
+};
+
 template <int Dim>
-double mobilityHere(Mechanism& mechanism, LockRow row) {
+Mobility mobilityAndMotionsHere(Mechanism& mechanism, LockRow row) {
   KinematicData& work = *mechanism.kdata;
   const int free = numberFreeVelocities(mechanism);
   setVelocityConstraint<Dim>(mechanism);
@@ -154,7 +159,7 @@ double mobilityHere(Mechanism& mechanism, LockRow row) {
   // Only the coordinates that the lock reaches count, and the rows that touch them, each packed to those coordinates.
   std::vector<char> reached;
   const int size = coordinatesReached(mechanism, lockRow, jacobian, free, others, reached);
-  if (size == 0) return 0;
+  if (size == 0) return {};
   int touching = 0;
   for (int r = 0; r < others; ++r) {
     double* column = jacobian + r * free;
@@ -175,7 +180,7 @@ double mobilityHere(Mechanism& mechanism, LockRow row) {
     rank = rankFromR(jacobian, size, others);
   }
   const int motions = size - rank;
-  if (motions == 0) return 0;
+  if (motions == 0) return {};
   const int reflectors = std::min(size, others);
   for (int c = 0; c < motions; ++c) {
     double* column = basis + c * size;
@@ -197,10 +202,15 @@ double mobilityHere(Mechanism& mechanism, LockRow row) {
     keepMarked(w, reached);
     for (int d = 0; d < motions; ++d) inertia[d + c * motions] = dotOf(basis + d * size, w, size);
   }
-  if (!choleskyFactor(inertia, motions)) return std::numeric_limits<double>::quiet_NaN();
+  if (!choleskyFactor(inertia, motions)) return {std::numeric_limits<double>::quiet_NaN(), motions};
   std::copy_n(g, motions, z);
   choleskySolve(inertia, z, motions);
-  return dotOf(g, z, motions);
+  return {dotOf(g, z, motions), motions};
+}
+
+template <int Dim>
+double mobilityHere(Mechanism& mechanism, LockRow row) {
+  return mobilityAndMotionsHere<Dim>(mechanism, row).value;
 }
 
 /// μ at a pose that `place` moves the tree joints to from the current one, which comes back after.
@@ -250,6 +260,13 @@ double mobilityBetween(Mechanism& mechanism, LockRow row, const Buffer<double>& 
 double lockMobility(Mechanism& mechanism, LockRow row, double time) {
   return leavingTheMotionAsItWas(
       mechanism, isPlanar(mechanism) ? mobility<2>(mechanism, row, time) : mobility<3>(mechanism, row, time));
+}
+
+int motionsBesideLock(Mechanism& mechanism, LockRow row) {
+  const int motions = isPlanar(mechanism) ? mobilityAndMotionsHere<2>(mechanism, row).motions
+                                          : mobilityAndMotionsHere<3>(mechanism, row).motions;
+  leavingTheMotionAsItWas(mechanism, 0);
+  return motions;
 }
 
 double lockMobilityBetween(Mechanism& mechanism, LockRow row, const Buffer<double>& from, double share) {

@@ -21,6 +21,10 @@ struct LockRow {
 /// the masses give no metric.
 double lockMobility(Mechanism& mechanism, LockRow row, double time);
 
+/// How many motions the other active rows leave the coordinates that the lock's row reaches, at the current pose: 0
+/// where the loops hold them still whatever the lock does.
+int motionsBesideLock(Mechanism& mechanism, LockRow row);
+
 /// μ at the pose `share` of the way from `from`, the positions of the tree joints as `saveJointPositions` keeps them,
 /// to the current one, each coordinate on a line. As `lockMobility`, it leaves everything as it found it.
 double lockMobilityBetween(Mechanism& mechanism, LockRow row, const Buffer<double>& from, double share);
