@@ -313,7 +313,7 @@ LockRow freeCoordinateCarrying(Mechanism& mechanism, const Constraint& constrain
   numberFreeVelocities(mechanism);
   for (const Joint* side : {constraint.joint1, constraint.joint2}) {
     for (const Joint* joint = side; joint != nullptr && !isWorld(*joint); joint = joint->pred) {
-      if (joint->pointer->freeVelocities.size() > 0) return {.freeCoordinate = joint->algebra->firstFreeVelocity};
+      if (!joint->pointer->freeVelocities.empty()) return {.freeCoordinate = joint->algebra->firstFreeVelocity};
     }
   }
   return {};
