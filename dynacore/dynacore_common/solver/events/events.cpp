@@ -346,8 +346,8 @@ bool refuseLocksAtDeadPoints(Mechanism& mechanism) {
       if (lock.joint == nullptr) return;
       LockRow row = rowOfTreeLock(mechanism, lock);
       if (row.freeCoordinate < 0) return;
-      const double closed = lockMobility(mechanism, row, 0);
       if (motionsBesideLock(mechanism, row) == 0) return;
+      const double closed = lockMobility(mechanism, row, 0);
       row.alone = true;
       if (closed <= std::numeric_limits<double>::epsilon() * lockMobility(mechanism, row, 0)) refuse(lock);
     });
@@ -377,8 +377,8 @@ bool unrefusedLocksFit(Mechanism& mechanism) {
 /// lock is judged by itself, with the others that come at the same step set aside, so that one lock does not answer
 /// for another elsewhere in the machine; a linked group, which locks only as a whole, is refused if one of its locks
 /// is. A lock whose rows conflict with a driver or with the constraints is refused by itself too. A machine at rest is
-/// left to the checks of the rows, so that a lock that holds against a driver from the start is reported. False when
-/// some lock is refused, and nothing is applied yet.
+/// left to the checks of the rows, so that a lock that holds against a driver from the start is reported; only a lock
+/// at a dead point is refused there. False when some lock is refused, and nothing is applied yet.
 bool takeNewLocks(Mechanism& mechanism) {
   if (!saveVelocities(mechanism)) {
     if (tryModes(mechanism, false) && refuseLocksAtDeadPoints(mechanism)) return false;
