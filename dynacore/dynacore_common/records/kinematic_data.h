@@ -105,6 +105,9 @@ struct KinematicData {
   Buffer<double> velocitiesBeforeLocks;
   Buffer<double> lockPositions;
   Buffer<double> lockWork;
+  /// The positions of the tree joints when the event block last gave its inputs, at `seenTime`.
+  Buffer<double> seenPositions;
+  double seenTime = 0;
 
   // Trimming: the rows for which the residual ports have room.
   int trimPositionRows = 0;

@@ -139,6 +139,16 @@ Linkage withFlywheel(Linkage d, double speed) {
   return d;
 }
 
+/// A slider-crank at rest with its crank along the slide, turned by a torque: a lock of the slider could keep the loop
+/// closed only with a force without bound, so it breaks away at once.
+Linkage fromRestAtTheDeadCentre(const std::string& cut) {
+  Linkage d = withFlywheel(sliderCrank(0.1, 0.3, cut), 0);
+  if (cut == "D") d.set("Link2", R"("Inertia": [[0.001, 0, 0], [0, 0.001, 0], [0, 0, 0.001]])");
+  d.start("Turn", "A", "R1", -std::numbers::pi / 2, 0).actuate("Motor", "A", "R1", "force", {"0.1"});
+  d.solver(R"("stop": 2.5)");
+  return d;
+}
+
 const DeadPoint kDeadPoints[] = {
     {"SliderCrank", [] { return withFlywheel(sliderCrank(0.1, 0.3), 20); }, "D", "P1", 2},
     {"BackwardsCutAtTheSlider",
@@ -163,6 +173,8 @@ const DeadPoint kDeadPoints[] = {
        return d;
      },
      "D", "P1", 2},
+    {"AtRestAtItsDeadCentre", [] { return fromRestAtTheDeadCentre("C"); }, "D", "P1", 0.5},
+    {"AtRestAtItsDeadCentreCutAtTheSlider", [] { return fromRestAtTheDeadCentre("D"); }, "D", "P1", 0.5},
     {"FourBarRocker", [] { return withFlywheel(fourBar(), 15); }, "D", "R1", 0.5},
     {"FourBarRockerTolerancing",
      [] {
@@ -362,14 +374,14 @@ const LockAtSpeed kLocksAtSpeed[] = {
 
 constexpr double kFixedStep = 1e-3;
 
-/// The rows of the generated code, run with a fixed step to t = 2, every 0.05 s.
-Table runGenerated(const Diagram& d, const Texts& inputs) {
+/// The rows of the generated code, run with a fixed step to t = 2, about every 0.05 s.
+Table runGenerated(const Diagram& d, const Texts& inputs, double step = kFixedStep) {
   const TemporaryFolder folder;
   host::generateCode(*d.load(), folder.path());
   Texts command = {
       buildWithEngine(folder, {TORVANE_SOURCE_DIR "/examples/generated_code/run_model.c", folder.path("rt_mechanism.c"),
                                folder.path("rt_mechanism_data.c"), folder.path("rt_mechanism_map.c")}),
-      "2", json(kFixedStep), "50"};
+      "2", json(step), json(std::max(1.0, std::round(0.05 / step)))};
   command.insert(command.end(), inputs.begin(), inputs.end());
   return Table::fromCsv(outputOf(command));
 }
@@ -393,6 +405,80 @@ TEST_P(StictionAtSpeed, TakesTheLocksOfItsReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stiction, StictionAtSpeed, ::testing::ValuesIn(kLocksAtSpeed),
+                         [](const auto& info) { return info.param.name; });
+
+/// A machine with stiction run as generated code at steps that carry its flywheel a good part of a radian, and
+/// whether its stiction joint is to lock, or to pass its dead points with the flywheel going on.
+struct CoarseStep {
+  std::string name;
+  Diagram (*machine)();
+  Texts inputs;
+  std::vector<double> steps;
+  bool locks = false;
+};
+
+/// A spatial crank-rocker: the crank turns about z on a flywheel, a rod with a ball at each end carries the rocker,
+/// which swings about x and reverses twice a turn.
+Diagram spatialCrankRocker() {
+  const Vec pin{0.1, 0, 0};
+  const Vec tip{0, 0.15 * std::cos(std::numbers::pi / 6), 0.325};
+  Diagram d;
+  d.environment(R"("Gravity": [0, 0, 0], "Dimensionality": "3D Only")")
+      .body("Wheel", 0.1, diagonal(0.01, 0.01, 0.1), {0, 0, 0})
+      .joint("Hinge", kGround, "Wheel", {0, 0, 0}, {revolute("R1", kZ)})
+      .body("Rod", 0.1, diagonal(1e-3, 1e-3, 1e-3), {0.05, tip[1] / 2, tip[2] / 2})
+      .joint("Ball", "Wheel", "Rod", pin, {spherical()})
+      .body("Rocker", 0.5, diagonal(1e-3, 1e-3, 1e-3), tip)
+      .joint("Socket", "Rod", "Rocker", tip, {spherical()})
+      .joint("Pivot", kGround, "Rocker", {0, 0, 0.4}, {revolute("R1", kX)})
+      .start("Spin", "Hinge", "R1", 0, 10)
+      .senseJoint("Crank", "Hinge", "R1", {"ArcVelocity"})
+      .senseJoint("Rub", "Pivot", "R1", {"ArcVelocity"});
+  addStiction(d, "Pivot", "R1", constantFriction(-0.05));
+  return d;
+}
+
+/// A slider-crank turned slowly from upright, whose piston a constant force stops short of its inner dead centre.
+Diagram pistonThatAForceStops() {
+  Linkage d = withFlywheel(sliderCrank(0.1, 0.3), 2);
+  d.environment(R"("Gravity": [0, 0, 0])").senseJoint("Rub", "D", "P1", {"CoordPosition", "Velocity"});
+  d.senseJoint("Crank", "A", "R1", {"ArcVelocity"});
+  addStiction(d, "D", "P1", constantFriction(3));
+  return d;
+}
+
+const CoarseStep kCoarseSteps[] = {
+    {"ASliderCrankPassesItsDeadCentres",
+     pistonThatPassesItsDeadCentres,
+     constantInputs("DFriction", -2),
+     {0.035, 0.038, 0.045}},
+    {"ASpatialRockerPassesItsReversals", spatialCrankRocker, constantInputs("PivotFriction", -0.05), {0.05, 0.075}},
+    {"APistonStopsShortOfItsDeadCentre", pistonThatAForceStops, constantInputs("DFriction", 3), {0.01, 0.03}, true},
+};
+
+class StictionAtACoarseStep : public ::testing::TestWithParam<CoarseStep> {};
+
+// Where a step ends well past the instant at which the joint's speed passed zero, the lock is still judged by the
+// pose where the joint came to rest: a dead point is passed as the host passes it, and where the forces stop the
+// joint it locks where the host finds it at rest.
+TEST_P(StictionAtACoarseStep, LocksOnlyWhereTheHostDoes) {
+  const CoarseStep& c = GetParam();
+  Diagram reference = c.machine();
+  const Table expected = simulate(reference.solver(R"("stop": 2, "output_step": 0.05)"));
+  for (const double step : c.steps) {
+    SCOPED_TRACE(step);
+    const Table table = runGenerated(c.machine(), c.inputs, step);
+    if (c.locks) {
+      EXPECT_EQ(table.last("Rub.Velocity"), 0);
+      EXPECT_NEAR(table.last("Rub.CoordPosition"), expected.last("Rub.CoordPosition"), 1e-4);
+    } else {
+      EXPECT_NEAR(table.last("Crank.ArcVelocity"), expected.last("Crank.ArcVelocity"),
+                  0.05 * std::abs(expected.last("Crank.ArcVelocity")));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stiction, StictionAtACoarseStep, ::testing::ValuesIn(kCoarseSteps),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

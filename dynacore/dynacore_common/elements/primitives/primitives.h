@@ -46,6 +46,13 @@ struct Primitive {
   double stoppedAcceleration = 0;
   bool lockEndsSlide = false;
   bool lockRefused = false;  ///< the handler's decision on a new lock
+  /// Where its speed passed zero before the lock, found on a line between the speed that the state machine saw at
+  /// `stoppedAfter` and the one that it stopped: a share of the way between the two times. 0 where the speed did not
+  /// change sign in between.
+  double restShare = 0;
+  double stoppedAfter = 0;
+  double seenVelocity = 0;  ///< its speed when the state machine last saw it, and the time
+  double seenTime = 0;
 
   bool isSpherical() const { return kind == PRIMITIVE_SPHERICAL; }
   /// Whether its motion is prescribed, as a weld's always is.

@@ -1,5 +1,6 @@
 #include "dynacore/dynacore_common/elements/primitives/stiction.h"
 
+#include <cmath>
 #include <utility>
 
 #include "dynacore/dynacore_common/records/errors.h"
@@ -54,9 +55,22 @@ double lockThreshold(const PrimitiveElement& element, const Primitive& primitive
 
 /// Keeps the motion that a lock stops, for the event handler to give back if it refuses the lock.
 void markNewLock(const PrimitiveElement& element, Primitive& primitive) {
+  const double velocity = element.velocities[primitive.velocity];
+  const double now = element.primitives.mechanism->time;
   primitive.lockIsNew = true;
-  primitive.stoppedVelocity = element.velocities[primitive.velocity];
+  primitive.stoppedVelocity = velocity;
   primitive.stoppedAcceleration = element.accelerations[primitive.velocity];
+  primitive.restShare = 0;
+  if (velocity * primitive.seenVelocity < 0 && primitive.seenTime < now) {
+    primitive.restShare = primitive.seenVelocity / (primitive.seenVelocity - velocity);
+    primitive.stoppedAfter = primitive.seenTime;
+  }
+}
+
+/// Keeps the speed that a step ended at, for finding where within the next one the primitive comes to rest.
+void see(const PrimitiveElement& element, Primitive& primitive, double velocity) {
+  primitive.seenVelocity = velocity;
+  primitive.seenTime = element.primitives.mechanism->time;
 }
 
 void stop(const PrimitiveElement& element, Primitive& primitive, StictionMode mode) {
@@ -99,12 +113,16 @@ void startSliding(const PrimitiveElement& element, Primitive& primitive, double 
   if (velocity < -kSlidingThresholds * threshold && maySlide(BreakingBackward)) primitive.mode = SlidingBackward;
 }
 
-/// How a primitive that does not lock moves on: it slides the way it moves, or breaks away the way it accelerates.
+/// How a primitive that does not lock moves on: it slides the way it moves, or breaks away the way it accelerates. One
+/// alone that neither moves nor accelerates but by rounding, as a piston at rest at a dead centre, rests until it
+/// slides the way it starts to move: breaking away either way, it would lock again as soon as it moved the other.
 StictionMode passingMode(const PrimitiveElement& element, const Primitive& primitive) {
   const double velocity = element.velocities[primitive.velocity];
+  const double acceleration = element.accelerations[primitive.velocity];
   if (velocity > 0) return SlidingForward;
   if (velocity < 0) return SlidingBackward;
-  return element.accelerations[primitive.velocity] < 0 ? BreakingBackward : BreakingForward;
+  if (!element.primitives.linkAxes && std::abs(acceleration) <= kAccelerationNoise) return Resting;
+  return acceleration < 0 ? BreakingBackward : BreakingForward;
 }
 
 void writeBandCrossings(const FrictionBand& band, bool locked, OutputCursor& out) {
@@ -120,6 +138,7 @@ void unlockAxes(const PrimitiveElement& element) {
     primitive.lockIsNew = false;
     primitive.lockRefused = false;
     primitive.lockEndsSlide = false;
+    primitive.seenVelocity = 0;
   });
 }
 
@@ -127,6 +146,7 @@ void setupInitialModes(const PrimitiveElement& element) {
   forEachStiction(element, [&](Primitive& primitive) {
     const double velocity = element.velocities[primitive.velocity];
     primitive.lockEndsSlide = false;
+    primitive.seenVelocity = 0;
     if (velocity > 0) primitive.mode = SlidingForward;
     if (velocity < 0) primitive.mode = SlidingBackward;
     if (velocity == 0) primitive.mode = element.primitives.linkAxes ? Resting : Locked;
@@ -177,6 +197,7 @@ bool advanceIndependentModes(const PrimitiveElement& element, InputCursor& in) {
     const double threshold = lockThreshold(element, primitive);
     const FrictionBand band = FrictionBand::read(in).scaled(factors);
     factors += kBandSignals;
+    const double velocity = element.velocities[primitive.velocity];
 
     if (primitive.isLocked() && band.exceeded()) {
       breakAway(element, primitive, element.primitives.staysLockedInBalance ? Locked : BreakingBackward);
@@ -187,6 +208,7 @@ bool advanceIndependentModes(const PrimitiveElement& element, InputCursor& in) {
     } else {
       startSliding(element, primitive, threshold);
     }
+    see(element, primitive, velocity);
   });
   return changed;
 }
@@ -204,11 +226,13 @@ bool advanceLinkedModes(const PrimitiveElement& element, InputCursor& in) {
   // Otherwise each primitive comes to rest by itself, and the last one locks the group.
   forEachStiction(element, [&](Primitive& primitive) {
     const double threshold = lockThreshold(element, primitive);
+    const double velocity = element.velocities[primitive.velocity];
     if (hasStopped(element, primitive, threshold)) {
       stop(element, primitive, Resting);
     } else {
       startSliding(element, primitive, threshold);
     }
+    see(element, primitive, velocity);
   });
   if (!allInMode(element, Resting)) return false;
   forEachStiction(element, [&](Primitive& primitive) { stop(element, primitive, Locked); });

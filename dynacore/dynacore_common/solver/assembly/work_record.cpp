@@ -31,6 +31,7 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   for (auto* vector : {&work.qrTau, &work.massTau, &work.keptTau, &work.qrWork}) vector->resize(larger);
   for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
   work.lockPositions.resize(coordinates);
+  work.seenPositions.resize(coordinates);
   work.lockWork.resize(coordinates * (2 * coordinates + 4));
   work.massRowsHeld.resize(rows);
   work.rowConstraints.resize(rows);

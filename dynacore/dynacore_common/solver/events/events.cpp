@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "dynacore/dynacore_common/elements/primitives/stiction.h"
 #include "dynacore/dynacore_common/records/errors.h"
@@ -10,6 +11,7 @@
 #include "dynacore/dynacore_common/solver/assembly/motion_arrays.h"
 #include "dynacore/dynacore_common/solver/assembly/row_selection.h"
 #include "dynacore/dynacore_common/solver/events/lock_mobility.h"
+#include "dynacore/dynacore_common/solver/projection/trial_positions.h"
 #include "dynacore/dynacore_common/solver/tree/coordinates.h"
 
 namespace dynacore {
@@ -191,6 +193,13 @@ int placeAmongActiveRows(const Mechanism& mechanism, const Constraint& constrain
 /// coordinate and to the machine's kinetic energy, whatever joint is cut, whatever the units, and with driven
 /// coordinates and constraints moving on; dμ/dt is taken along the motion at the lock's pose, over the joint's own
 /// time to rest, which the steps bound.
+///
+/// A fixed step may end well past the instant at which the joint's speed passed zero, where ρ is no longer that of the
+/// instant: 0.6 rad of a crank past a dead centre it has fallen below 1. So the motion that the step took is judged
+/// too, at the pose where the joint came to rest: between the poses at the step's two ends, where its speed passed
+/// zero. Holding the joint there against the same acceleration would take 1/μ there over 1/μ here times the force that
+/// holding it here takes: about once where the forces stopped it, and without bound at a dead point, where μ vanishes.
+/// The lock is refused where that is twice or more, as it is where ρ is 1 or more and μ changes along a line.
 bool takesOnlyMotionThatStops(Mechanism& mechanism, LockRow row, const Primitive& primitive) {
   const double v = primitive.stoppedVelocity;
   const double a = primitive.stoppedAcceleration;
@@ -199,40 +208,38 @@ bool takesOnlyMotionThatStops(Mechanism& mechanism, LockRow row, const Primitive
   const double here = lockMobility(mechanism, row, 0);
   if (!(here > 0)) return true;
   const double rate = (lockMobility(mechanism, row, rest) - lockMobility(mechanism, row, -rest)) / (2 * rest);
-  return !(std::abs(v / a * rate / here) >= 1);
+  if (std::abs(v / a * rate / here) >= 1) return false;
+  const KinematicData& work = *mechanism.kdata;
+  if (!(primitive.restShare > 0) || primitive.stoppedAfter != work.seenTime) return true;
+  const double atRest = lockMobilityBetween(mechanism, row, work.seenPositions, primitive.restShare);
+  return !(here >= 2 * atRest);
 }
 
-/// Whether the new lock, the only one that the modes hold, can be held: its rows must not conflict with a driver or
-/// with the constraints, and a lock that ends a slide must take only motion that comes to rest with it. A lock that
-/// ends a break-away is taken by rule: it takes back the motion gathered since the lock that it broke from.
-bool canHold(Mechanism& mechanism, const NewLock& lock) {
-  if (!tryModes(mechanism, false)) return false;
+/// Whether the new lock, the only one that the modes hold, can be held without conflicting with a driver or with the
+/// constraints.
+bool fitsTheRows(Mechanism& mechanism) { return tryModes(mechanism, false); }
+
+/// The row that a new lock of a tree joint takes: one of its coordinates, which the machine without the lock has among
+/// its free ones; none if the modes leave it out.
+LockRow rowOfTreeLock(Mechanism& mechanism, const NewLock& lock) {
+  numberFreeVelocities(mechanism);
+  const IndexList& free = lock.joint->pointer->freeVelocities;
+  const auto* at = std::ranges::find(free, lock.primitive->velocity);
+  if (at == free.end()) return {};
+  return {.freeCoordinate = lock.joint->algebra->firstFreeVelocity + static_cast<int>(at - free.begin())};
+}
+
+/// Whether a new lock of a cut joint, the only one that the modes hold, can be held: its rows must fit, and a lock that
+/// ends a slide must take only motion that comes to rest with it. A lock that ends a break-away is taken by rule: it
+/// takes back the motion gathered since the lock that it broke from. One that adds no rank to the loops' rows holds
+/// what they already hold, to rounding, while its joint slides: the pose, not the forces, stops it.
+bool canHoldCutLock(Mechanism& mechanism, const NewLock& lock) {
+  if (!fitsTheRows(mechanism)) return false;
   if (!lock.primitive->lockEndsSlide) return true;
-
-  // A lock of a cut joint adds a row to those of the machine. One that adds no rank holds what the loops already hold,
-  // to rounding, while its joint slides: the pose, not the forces, stops it.
-  if (lock.constraint != nullptr) {
-    const int index = rowOfCutLock(mechanism, lock);
-    if (index < 0) return true;
-    const int place = placeAmongActiveRows(mechanism, *lock.constraint, index);
-    return place >= 0 && takesOnlyMotionThatStops(mechanism, {.activeRow = place}, *lock.primitive);
-  }
-
-  // A lock of a tree joint takes one of its coordinates, which the machine without the lock has among its free ones.
-  const PrimitiveElement element = lock.element();
-  setLockAside(element, *lock.primitive);
-  bool holds = true;
-  if (tryModes(mechanism, false)) {
-    numberFreeVelocities(mechanism);
-    const IndexList& free = lock.joint->pointer->freeVelocities;
-    const auto* at = std::ranges::find(free, lock.primitive->velocity);
-    if (at != free.end()) {
-      const LockRow row{.freeCoordinate = lock.joint->algebra->firstFreeVelocity + static_cast<int>(at - free.begin())};
-      holds = takesOnlyMotionThatStops(mechanism, row, *lock.primitive);
-    }
-  }
-  takeLockBack(element, *lock.primitive);
-  return holds;
+  const int index = rowOfCutLock(mechanism, lock);
+  if (index < 0) return true;
+  const int place = placeAmongActiveRows(mechanism, *lock.constraint, index);
+  return place >= 0 && takesOnlyMotionThatStops(mechanism, {.activeRow = place}, *lock.primitive);
 }
 
 bool haveNewLocks(const Mechanism& mechanism) {
@@ -266,18 +273,9 @@ void refuseAllNewLocks(const Mechanism& mechanism) {
   forEachNewLock(mechanism, [](const NewLock& lock) { lock.primitive->lockRefused = true; });
 }
 
-/// Takes the new locks that can be held without taking motion from the rest of the machine, and marks the others
-/// refused. Holding a slider at a dead point would stop the flywheel at once, which no finite friction can do. Each
-/// lock is judged by itself, with the others that come at the same step set aside, so that one lock does not answer
-/// for another elsewhere in the machine; a linked group, which locks only as a whole, is refused if one of its locks
-/// is. A machine at rest is left to the checks of the rows, so that a lock that holds against a driver from the start
-/// is reported. False when some lock is refused, and nothing is applied yet.
-bool takeNewLocks(Mechanism& mechanism) {
-  if (!saveVelocities(mechanism)) {
-    applyModes(mechanism);
-    return true;
-  }
-  bool allTaken = true;
+/// Visits each new lock with the others that come at the same step set aside, and the velocities as they came.
+template <class Visit>
+void forEachLockAlone(Mechanism& mechanism, Visit visit) {
   forEachNewLock(mechanism, [&](const NewLock& judged) {
     restoreVelocities(mechanism);
     const auto others = [&](auto change) {
@@ -286,18 +284,123 @@ bool takeNewLocks(Mechanism& mechanism) {
       });
     };
     others(setLockAside);
-    const bool holds = canHold(mechanism, judged);
+    visit(judged);
     others(takeLockBack);
-    if (!holds) {
-      judged.primitive->lockRefused = true;
-      allTaken = false;
-    }
   });
+}
+
+/// Marks refused each new lock of a tree joint that ends a slide and would take motion that does not come to rest with
+/// it. Each is judged in the machine that none of the new locks holds, which is the machine with the others set aside
+/// and its own lock too, so that the rows are chosen once for all of them.
+void judgeTreeLocks(Mechanism& mechanism) {
+  restoreVelocities(mechanism);
+  forEachNewLock(mechanism, [](const NewLock& lock) { setLockAside(lock.element(), *lock.primitive); });
+  if (tryModes(mechanism, false)) {
+    forEachNewLock(mechanism, [&](const NewLock& lock) {
+      if (lock.joint == nullptr || !lock.primitive->lockEndsSlide) return;
+      const LockRow row = rowOfTreeLock(mechanism, lock);
+      if (row.freeCoordinate >= 0 && !takesOnlyMotionThatStops(mechanism, row, *lock.primitive)) {
+        lock.primitive->lockRefused = true;
+      }
+    });
+  }
+  forEachNewLock(mechanism, [](const NewLock& lock) { takeLockBack(lock.element(), *lock.primitive); });
+}
+
+/// A free coordinate on the way from one of a cut joint's bodies to the world, whose part of the machine its rows are
+/// in; none where the drivers and the locks hold both ways still.
+LockRow freeCoordinateCarrying(Mechanism& mechanism, const Constraint& constraint) {
+  numberFreeVelocities(mechanism);
+  for (const Joint* side : {constraint.joint1, constraint.joint2}) {
+    for (const Joint* joint = side; joint != nullptr && !isWorld(*joint); joint = joint->pred) {
+      if (!joint->pointer->freeVelocities.empty()) return {.freeCoordinate = joint->algebra->firstFreeVelocity};
+    }
+  }
+  return {};
+}
+
+/// Marks refused each new lock, in a machine at rest whose rows its locks fit as they now stand, that the other rows
+/// already hold at its pose, to rounding, as a piston's at a dead centre, while they leave its part of the machine some
+/// motion: a cut joint's whose row the choice of rows drops, and a tree joint's whose μ is no more than ε times its μ
+/// in the tree alone. Such a lock could keep the loop closed against a load on the rest of the machine only with a
+/// force without bound, which leaves any static band: its joint breaks away at once. One whose part of the machine the
+/// loops and the other locks hold still holds nothing, and is taken. True when one is refused.
+bool refuseLocksAtDeadPoints(Mechanism& mechanism) {
+  bool refused = false;
+  const auto refuse = [&](const NewLock& lock) {
+    lock.primitive->lockRefused = true;
+    refused = true;
+  };
+  forEachNewLock(mechanism, [&](const NewLock& lock) {
+    if (lock.constraint == nullptr) return;
+    const int index = rowOfCutLock(mechanism, lock);
+    if (index < 0 || placeAmongActiveRows(mechanism, *lock.constraint, index) >= 0) return;
+    const LockRow row = freeCoordinateCarrying(mechanism, *lock.constraint);
+    if (row.freeCoordinate >= 0 && motionsBesideLock(mechanism, row) > 0) refuse(lock);
+  });
+
+  restoreVelocities(mechanism);
+  forEachNewLock(mechanism, [](const NewLock& lock) { setLockAside(lock.element(), *lock.primitive); });
+  if (tryModes(mechanism, false)) {
+    forEachNewLock(mechanism, [&](const NewLock& lock) {
+      if (lock.joint == nullptr) return;
+      LockRow row = rowOfTreeLock(mechanism, lock);
+      if (row.freeCoordinate < 0) return;
+      if (motionsBesideLock(mechanism, row) == 0) return;
+      const double closed = lockMobility(mechanism, row, 0);
+      row.alone = true;
+      if (closed <= std::numeric_limits<double>::epsilon() * lockMobility(mechanism, row, 0)) refuse(lock);
+    });
+  }
+  forEachNewLock(mechanism, [](const NewLock& lock) { takeLockBack(lock.element(), *lock.primitive); });
+  restoreVelocities(mechanism);
+  return refused;
+}
+
+/// Whether the new locks not refused fit the rows together, with the refused ones set aside. Then each fits alone too:
+/// with fewer locks the rows have more coordinates to act on.
+bool unrefusedLocksFit(Mechanism& mechanism) {
+  restoreVelocities(mechanism);
+  const auto refused = [&](auto change) {
+    forEachNewLock(mechanism, [&](const NewLock& lock) {
+      if (lock.primitive->lockRefused) change(lock.element(), *lock.primitive);
+    });
+  };
+  refused(setLockAside);
+  const bool fit = tryModes(mechanism, false);
+  refused(takeLockBack);
+  return fit;
+}
+
+/// Takes the new locks that can be held without taking motion from the rest of the machine, and marks the others
+/// refused. Holding a slider at a dead point would stop the flywheel at once, which no finite friction can do. Each
+/// lock is judged by itself, with the others that come at the same step set aside, so that one lock does not answer
+/// for another elsewhere in the machine; a linked group, which locks only as a whole, is refused if one of its locks
+/// is. A lock whose rows conflict with a driver or with the constraints is refused by itself too. A machine at rest is
+/// left to the checks of the rows, so that a lock that holds against a driver from the start is reported; only a lock
+/// at a dead point is refused there. False when some lock is refused, and nothing is applied yet.
+bool takeNewLocks(Mechanism& mechanism) {
+  if (!saveVelocities(mechanism)) {
+    if (tryModes(mechanism, false) && refuseLocksAtDeadPoints(mechanism)) return false;
+    applyModes(mechanism);
+    return true;
+  }
+  judgeTreeLocks(mechanism);
+  forEachLockAlone(mechanism, [&](const NewLock& judged) {
+    if (judged.constraint != nullptr && !canHoldCutLock(mechanism, judged)) judged.primitive->lockRefused = true;
+  });
+  if (!unrefusedLocksFit(mechanism)) {
+    forEachLockAlone(mechanism, [&](const NewLock& judged) {
+      if (judged.joint != nullptr && !fitsTheRows(mechanism)) judged.primitive->lockRefused = true;
+    });
+  }
   forEachStictionElement(mechanism, [](const PrimitiveElement& element) {
     if (!element.primitives.linkAxes || !element.primitives.any(&Primitive::lockRefused)) return;
     for (Primitive& primitive : element.primitives.list) primitive.lockRefused = primitive.lockIsNew;
   });
   restoreVelocities(mechanism);
+  bool allTaken = true;
+  forEachNewLock(mechanism, [&](const NewLock& lock) { allTaken &= !lock.primitive->lockRefused; });
   if (allTaken && tryModes(mechanism, true)) return true;
   if (allTaken) refuseAllNewLocks(mechanism);
   return false;
@@ -332,6 +435,12 @@ void eventInputs(Mechanism& mechanism, const double* const* port) {
   for (Joint& joint : movingJoints(mechanism)) changed |= joint.methods->eventInputs(joint, in);
   for (Constraint& constraint : constraints(mechanism)) changed |= constraint.methods->eventInputs(constraint, in);
   if (changed) mechanism.methods->eventHandlerMethod(mechanism);
+
+  // Where a lock comes in the next step, its joint came to rest between this pose and that one.
+  if (mechanism.kdata != nullptr) {
+    saveJointPositions(mechanism, mechanism.kdata->seenPositions);
+    mechanism.kdata->seenTime = mechanism.time;
+  }
 }
 
 void eventHandler(Mechanism& mechanism) {

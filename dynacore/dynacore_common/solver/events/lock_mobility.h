@@ -10,6 +10,7 @@ namespace dynacore {
 struct LockRow {
   int freeCoordinate = -1;
   int activeRow = -1;
+  bool alone = false;  ///< in the tree alone, without the other rows
 };
 
 /// The mobility μ of the lock's row in the machine that the other active rows close, at the pose reached from the
@@ -19,5 +20,13 @@ struct LockRow {
 /// pose, and μ is still resolved from it. Leaves the pose, the sweeps and the velocities as it found them; NaN where
 /// the masses give no metric.
 double lockMobility(Mechanism& mechanism, LockRow row, double time);
+
+/// How many motions the other active rows leave the coordinates that the lock's row reaches, at the current pose: 0
+/// where the loops hold them still whatever the lock does.
+int motionsBesideLock(Mechanism& mechanism, LockRow row);
+
+/// μ at the pose `share` of the way from `from`, the positions of the tree joints as `saveJointPositions` keeps them,
+/// to the current one, each coordinate on a line. As `lockMobility`, it leaves everything as it found it.
+double lockMobilityBetween(Mechanism& mechanism, LockRow row, const Buffer<double>& from, double share);
 
 }  // namespace dynacore
