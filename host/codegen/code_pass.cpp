@@ -155,7 +155,7 @@ void generateCode(Model& model, const std::string& folder) {
 
   // The first kinematic block has the domain write the code of all machines.
   const std::string created = createFolder(folder);
-  const FolderLock lock(created);
+  const FolderLock lock(folder);
   HqFileSet files;
   const InScopedFunction setup("mech_cg_setup", [&](const InCall& call) { call.setResult(nyCreateString(created)); });
   // A failure told to the domain would come back wrapped as that of its call; it is told once the domain is done.
