@@ -33,11 +33,11 @@ void HeldFrames::release(const std::function<void(std::string_view)>& write) {
   if (anySpilled_) {
     std::FILE* file = spilled_.get();
     std::array<char, 1 << 16> chunk{};
-    std::rewind(file);
-    for (std::size_t count = 0; (count = std::fread(chunk.data(), 1, chunk.size(), file)) > 0;) {
+    const bool atStart = std::fseek(file, 0, SEEK_SET) == 0;
+    for (std::size_t count = 0; atStart && (count = std::fread(chunk.data(), 1, chunk.size(), file)) > 0;) {
       write({chunk.data(), count});
     }
-    if (std::ferror(file) != 0) {
+    if (!atStart || std::ferror(file) != 0) {
       throw Error(std::string("The viewer's frames cannot be read back: ") + std::strerror(errno));
     }
   }
@@ -53,9 +53,7 @@ void HeldFrames::drop() {
     std::FILE* file = spilled_.get();
     std::fflush(file);
     // A file that cannot be emptied is given up; the next frames take a new one.
-    if (ftruncate(fileno(file), 0) == 0) {
-      std::rewind(file);
-    } else {
+    if (ftruncate(fileno(file), 0) != 0 || std::fseek(file, 0, SEEK_SET) != 0) {
       spilled_.reset();
     }
   }
