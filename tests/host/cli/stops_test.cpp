@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,18 +110,6 @@ std::function<bool(pid_t)> writesATemporaryIn(const std::string& folder) {
     }
     return false;
   };
-}
-
-/// A chain of links long enough that compiling it takes a while.
-Diagram longChain(int links) {
-  Diagram d;
-  for (int i = 0; i < links; ++i) {
-    const std::string body = "B" + std::to_string(i);
-    d.body(body, 1, diagonal(0.01, 0.1, 0.1), {i + 0.5, 0, 0})
-        .joint("J" + std::to_string(i), i == 0 ? kGround : "B" + std::to_string(i - 1), body, {1.0 * i, 0, 0},
-               {revolute("R1", kZ)});
-  }
-  return d;
 }
 
 TEST(Stops, EndInBoundedTimeWhateverTheReadersDoAndLeaveEveryOutputWholeOrAsItWas) {
@@ -310,31 +297,15 @@ TEST(Stops, EndAtTheStepWhereTheyArriveAndKeepAllThatWasComputed) {
 
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t redirections;
-    posix_spawn_file_actions_init(&redirections);
-    if (row.rowsGo == kPiped) {
-      posix_spawn_file_actions_adddup2(&redirections, ends[1], STDOUT_FILENO);
-    } else {
-      posix_spawn_file_actions_addopen(&redirections, STDOUT_FILENO,
-                                       row.rowsGo == kRedirected ? rows.c_str() : "/dev/null",
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    posix_spawn_file_actions_addopen(&redirections, STDERR_FILENO, folder.path("err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int caught : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, caught);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawnp(&child, argv.front(), &redirections, &attributes, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&redirections);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t child = startStoppable(arguments, folder.path("err"), [&](posix_spawn_file_actions_t& redirections) {
+      if (row.rowsGo == kPiped) {
+        posix_spawn_file_actions_adddup2(&redirections, ends[1], STDOUT_FILENO);
+      } else {
+        posix_spawn_file_actions_addopen(&redirections, STDOUT_FILENO,
+                                         row.rowsGo == kRedirected ? rows.c_str() : "/dev/null",
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      }
+    });
     close(ends[1]);
 
     if (!row.signals.empty()) {

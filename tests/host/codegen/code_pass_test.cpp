@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,44 +32,9 @@ Files filesIn(const std::string& folder) {
   return files;
 }
 
-/// A chain long enough that its pass takes a while.
-Diagram chain(int links) {
-  Diagram d("chain");
-  for (int i = 0; i < links; ++i) {
-    const std::string body = "B" + std::to_string(i);
-    d.body(body, 1, diagonal(0.01, 0.1, 0.1), {i + 0.5, 0, 0})
-        .joint("J" + std::to_string(i), i == 0 ? kGround : "B" + std::to_string(i - 1), body, {1.0 * i, 0, 0},
-               {revolute("R1", kZ)});
-  }
-  return d;
-}
-
-/// Starts the program with its standard error into the file, and SIGTERM as it is by default.
-pid_t start(const Texts& arguments, const std::string& errFile) {
-  posix_spawn_file_actions_t redirections;
-  posix_spawn_file_actions_init(&redirections);
-  posix_spawn_file_actions_addopen(&redirections, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGTERM);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  Texts all = arguments;
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = -1;
-  EXPECT_EQ(posix_spawnp(&child, argv.front(), &redirections, &attributes, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&redirections);
-  posix_spawnattr_destroy(&attributes);
-  return child;
-}
-
 TEST(CodePass, LeavesTheOldSetOrTheWholeNewOneWhateverStopsIt) {
   const TemporaryFolder folder;
-  const std::string model = folder.write("chain.json", chain(300).text());
+  const std::string model = folder.write("chain.json", longChain(300).text());
   const std::string code = folder.path("code");
   ASSERT_EQ(runTorvane({"codegen", model, "--out", code}).status, 0);
   const Files whole = filesIn(code);
@@ -91,7 +55,7 @@ TEST(CodePass, LeavesTheOldSetOrTheWholeNewOneWhateverStopsIt) {
   for (int moment = 0; moment <= kMoments; ++moment) {
     SCOPED_TRACE("stopped " + std::to_string(moment) + " eighths into the pass");
     writeOld();
-    const pid_t child = start({torvaneProgram(), "codegen", model, "--out", code}, folder.path("err"));
+    const pid_t child = startStoppable({torvaneProgram(), "codegen", model, "--out", code}, folder.path("err"));
     std::this_thread::sleep_for(pass * moment / kMoments);
     kill(child, SIGTERM);
     int status = 0;
@@ -150,7 +114,7 @@ TEST(CodePass, LeavesTheOldSetOrTheWholeNewOneWhateverStopsIt) {
   writeOld();
   const int lock = open(code.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
-  const pid_t child = start({torvaneProgram(), "codegen", model, "--out", code}, folder.path("err"));
+  const pid_t child = startStoppable({torvaneProgram(), "codegen", model, "--out", code}, folder.path("err"));
   for (const auto since = Clock::now(); readFile(folder.path("err")).empty();) {
     ASSERT_LT(Clock::now() - since, std::chrono::seconds(60)) << "the pass does not say that it waits";
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
