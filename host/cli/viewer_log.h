@@ -62,7 +62,15 @@ class ViewerLog {
   }
   ViewerLog(const ViewerLog&) = delete;
   ViewerLog& operator=(const ViewerLog&) = delete;
-  ~ViewerLog() { model_.viewer().recordTo({}); }
+  /// Keeps the frames of the steps that succeeded before a failure, as the file keeps what was written.
+  ~ViewerLog() {
+    model_.viewer().recordTo({});
+    try {
+      writeKept();
+    } catch (const Error&) {
+      // The file already holds its failure, and discards what was written.
+    }
+  }
 
   /// Keeps the frames of the steps so far, which have succeeded, for the next `writeKept`.
   void keep() {
