@@ -68,7 +68,8 @@ class ViewerLog {
     try {
       writeKept();
     } catch (const Error&) {
-      // The file already holds its failure, and discards what was written.
+      // The file holds its failure, and discards what was written.
+      failedInCall_ = true;
     }
   }
 
