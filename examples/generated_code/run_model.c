@@ -3,7 +3,8 @@
  *   run_model STOP STEP STEPS_PER_ROW [INPUT=VALUE ...]
  *
  * It integrates by the classical Runge-Kutta method with a fixed step. The actuators' inputs are constant, and zero
- * unless given. docs/generated-code.md shows how to build it. */
+ * unless given; so is a gravity that is a signal, given in the unit of the machine's gravity. docs/generated-code.md
+ * shows how to build it. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,6 +22,7 @@ typedef struct {
   double* inputs[RT_NUM_STAGES];
   double* outputs[RT_NUM_STAGES];
   double link; /* fills the ports that only put the stages in order */
+  double gravity[3];
   int32_t firstCall[RT_NUM_STAGES];
   BlockStepInputs in[RT_NUM_STAGES];
   BlockStepOutputs out[RT_NUM_STAGES];
@@ -82,11 +84,11 @@ static void connectPorts(Machine* m, const ModelMachine* model) {
 
   addInput(&m->in[RT_KINEMATIC], m->inputs[RT_DYNAMIC], model->inputWidths[RT_DYNAMIC]);
   addInput(&m->in[RT_KINEMATIC], &m->link, m->mechanism->data->numModes > 0);
-  addInput(&m->in[RT_KINEMATIC], model->gravity, 3);
+  addInput(&m->in[RT_KINEMATIC], m->gravity, 3);
   addOutput(&m->out[RT_KINEMATIC], m->stateOutput, m->numStates);
   addInput(&m->in[RT_DYNAMIC], m->stateOutput, m->numStates);
   addInput(&m->in[RT_DYNAMIC], &m->link, 1);
-  addInput(&m->in[RT_DYNAMIC], model->gravity, 3);
+  addInput(&m->in[RT_DYNAMIC], m->gravity, 3);
   addInput(&m->in[RT_EVENT], &m->link, 1);
   for (int stage = 0; stage < RT_NUM_STAGES; ++stage) addOutput(&m->out[stage], &m->link, 1);
 }
@@ -111,6 +113,7 @@ static void create(Machine* m, const ModelMachine* model) {
   m->stateOutput = zeros(m->numStates, sizeof(double));
   m->modes = zeros(mechanism->data->numModes, sizeof(int32_t));
   m->previousModes = zeros(mechanism->data->numModes, sizeof(int32_t));
+  memcpy(m->gravity, model->gravity, sizeof m->gravity);
   connectPorts(m, model);
 }
 
@@ -170,7 +173,14 @@ static void setInput(const char* assignment) {
   for (const ModelSignal* input = rt_actuators; input->name; ++input) {
     const size_t length = strlen(input->name);
     if (strncmp(assignment, input->name, length) == 0 && assignment[length] == '=') {
-      machines[input->machine].inputs[input->stage][input->offset] = atof(assignment + length + 1);
+      const double value = atof(assignment + length + 1);
+      Machine* m = &machines[input->machine];
+      /* Gravity is given in its own unit, and the engine takes it in m/s^2. */
+      if (input->stage == RT_GRAVITY) {
+        m->gravity[input->offset] = value * rt_machines[input->machine].gravityUnit;
+      } else {
+        m->inputs[input->stage][input->offset] = value;
+      }
       return;
     }
   }

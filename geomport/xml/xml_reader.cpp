@@ -1,6 +1,9 @@
 #include "geomport/xml/xml_reader.h"
 
+#include <numerion/xo_types.h>
+
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 
@@ -68,8 +71,13 @@ void xml_reader::read_member(const xml_node& element, std::string* text, geompor
 }
 
 void xml_reader::read_member(const xml_node& element, std::span<double> reals, geomport_base& /*holder*/) {
-  for (size_t i = 0; i < std::min(reals.size(), element.values.size()); ++i)
+  for (size_t i = 0; i < std::min(reals.size(), element.values.size()); ++i) {
     reals[i] = xml_data_as_double(element.values[i]);
+    // A literal reads as infinite only where it overflows; the document could not be written back.
+    if (!std::isfinite(reals[i])) {
+      throw GenericException("Cannot read property '" + element.tag + "': its value is too large to be represented.");
+    }
+  }
 }
 
 void xml_reader::read_member(const xml_node& element, object_ptr* child, geomport_base& holder) {

@@ -10,8 +10,9 @@
 
 namespace geomport {
 
-/// Turns a document into model objects. Only its syntax can be wrong: a property whose element is missing or of the
-/// wrong kind keeps its default, and elements that no property asks for are ignored.
+/// Turns a document into model objects. Only its syntax, and a number too large to be represented, can be wrong: a
+/// property whose element is missing or of the wrong kind keeps its default, and elements that no property asks for
+/// are ignored.
 class xml_reader {
  public:
   /// The root object; null when the document does not parse, or its root is no object element.

@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <csignal>
+#include <ctime>
 
 namespace host {
 namespace {
@@ -14,12 +15,18 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr suseconds_t kTickMicroseconds = 10'000;
 /// How many ticks after a second request the program still has to end by itself.
 constexpr int kTicksToEnd = 50;
+/// A request to stop or a hangup that comes again within this long is the same one, delivered twice: `timeout` sends
+/// its signal to the program and then to its group, and a terminal that hangs up is reported by the kernel and again
+/// by the shell. Two presses of Ctrl-C stay two requests.
+constexpr long long kSameRequestNanoseconds = 50'000'000;
 
 volatile std::sig_atomic_t atSteps = 0;
 volatile std::sig_atomic_t requests = 0;
 volatile std::sig_atomic_t lastSignal = 0;
 volatile std::sig_atomic_t givingUp = 0;
 volatile std::sig_atomic_t ticksAfterSecond = 0;
+/// When the last request was noted; only the handlers, which hold off one another, read and write it.
+long long lastRequestNanoseconds = 0;
 
 /// Ends the program as the signal would have, but with every temporary file removed: each output that is not yet
 /// complete stays as it was.
@@ -43,7 +50,21 @@ void startTicks(time_t seconds, suseconds_t microseconds) {
   setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
+long long nanosecondsNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  constexpr long long kPerSecond = 1'000'000'000;
+  return now.tv_sec * kPerSecond + now.tv_nsec;
+}
+
 void noteRequest(int signal) {
+  const long long now = nanosecondsNow();
+  const bool deliveredAgain = requests > 0 && signal == lastSignal && signal != SIGINT &&
+                              now - lastRequestNanoseconds < kSameRequestNanoseconds;
+  lastRequestNanoseconds = now;
+  if (deliveredAgain) {
+    return;
+  }
   lastSignal = signal;
   requests = requests + 1;
   if (atSteps == 0) {

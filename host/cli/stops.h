@@ -16,7 +16,8 @@ void catchStopRequests();
 /// From here on a first request is only noted, for the command to end where it stands, as a failure does, so that what
 /// it has written is kept (see `stopRequested`). A write that waits on its reader goes on for a while: an output that
 /// is still waiting `kStopGraceSeconds` after the request is given up, and is not written. A second request of any kind
-/// gives up every wait at once, and ends the program at once if it does not end by itself within a moment.
+/// gives up every wait at once, and ends the program at once if it does not end by itself within a moment. SIGTERM or
+/// SIGHUP that comes again within a few milliseconds is the same request delivered twice, not a second one.
 void stopAtSteps();
 
 bool stopRequested();

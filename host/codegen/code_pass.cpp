@@ -5,17 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <numerion/hq.h>
 #include <numerion/interpreter.h>
 #include <numerion/ny.h>
 #include <wirebench/cg.h>
 
+#include "common/text/printable.h"
 #include "host/codegen/model_header.h"
 #include "host/diagram/error.h"
 #include "host/diagram/model.h"
@@ -38,19 +40,44 @@ void refuseUnsuited(const Compilation& compilation) {
   }
 }
 
-/// Gives the folder with a separator at its end.
+/// Whether the folder takes a new file: one is made and removed at once, with the signals held off so that none is
+/// left behind.
+bool takesNewFiles(const std::string& folder) {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::string pattern = std::filesystem::path(folder) / ".rt_probe.XXXXXX";
+  const int descriptor = mkstemp(pattern.data());
+  const int reason = errno;
+  if (descriptor >= 0) {
+    close(descriptor);
+    unlink(pattern.c_str());
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = reason;
+  return descriptor >= 0;
+}
+
+/// Gives the folder with a separator at its end. Each file of the set is tried first, before any block is at work, so
+/// that one that cannot be written is named as the user gave the folder, and nothing is written.
 std::string createFolder(const std::string& folder) {
   std::error_code failure;
   std::filesystem::create_directories(folder, failure);
   if (failure) {
     throw Error("Cannot create the folder " + inQuotes(folder) + ": " + failure.message() + ".");
   }
-  // Found here, a folder that takes no files is named as the user gave it, before any block is at work.
-  if (HqFileWriter probe; !probe.open(std::filesystem::path(folder) / kModelHeaderName)) {
-    // The folder exists, so a file that cannot be made there is not missing: the folder takes none, as /proc does.
-    const int reason = errno;
-    throw Error("Cannot write into the folder " + inQuotes(folder) + ": " +
-                (reason == ENOENT ? "it takes no new files" : std::strerror(reason)) + ".");
+  for (const char* name : kCodeFiles) {
+    const std::string path = std::filesystem::path(folder) / name;
+    if (HqFileWriter probe; !probe.open(path)) {
+      const std::string reason = std::strerror(errno);
+      if (takesNewFiles(folder)) {
+        throw Error("Cannot write " + path + ": " + reason + ".");
+      }
+      // The folder exists, so a file that cannot be made there is not missing: the folder takes none, as /proc does.
+      throw Error("Cannot write into the folder " + inQuotes(folder) + ": " +
+                  (errno == ENOENT ? "it takes no new files" : std::strerror(errno)) + ".");
+    }
   }
   return std::filesystem::path(folder) / "";
 }
@@ -62,7 +89,11 @@ class FolderLock {
  public:
   explicit FolderLock(const std::string& folder)
       : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    while (descriptor_ >= 0 && flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+    if (descriptor_ >= 0 && flock(descriptor_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      std::fprintf(stderr, "Waiting for another code pass into the folder %s to end.\n",
+                   common::printable(inQuotes(folder)).c_str());
+      while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+      }
     }
   }
   FolderLock(const FolderLock&) = delete;
@@ -77,13 +108,13 @@ class FolderLock {
   int descriptor_;
 };
 
+/// The file is one of the set being written, which is not yet in its place.
 void includePrelude(const std::string& path) {
-  std::ostringstream text;
-  text << "#include " << inQuotes(kCgPreludeName) << '\n';
-  if (!(text << std::ifstream(path).rdbuf())) {
-    nyErrMsgTxt("Cannot read " + path + ".");
+  std::string text;
+  if (!HqFileSet::readBack(path, text)) {
+    nyErrMsgTxt("Cannot read " + path + ": " + std::strerror(errno) + ".");
   }
-  cgWriteFile(path, text.str());
+  cgWriteFile(path, "#include " + inQuotes(kCgPreludeName) + '\n' + text);
 }
 
 /// A file of the folder that cannot be written, as on a full disk, is the folder's failure, not that of the block that
@@ -124,7 +155,8 @@ void generateCode(Model& model, const std::string& folder) {
 
   // The first kinematic block has the domain write the code of all machines.
   const std::string created = createFolder(folder);
-  const FolderLock lock(created);
+  const FolderLock lock(folder);
+  HqFileSet files;
   const InScopedFunction setup("mech_cg_setup", [&](const InCall& call) { call.setResult(nyCreateString(created)); });
   // A failure told to the domain would come back wrapped as that of its call; it is told once the domain is done.
   std::optional<std::string> unfinished;
@@ -148,6 +180,9 @@ void generateCode(Model& model, const std::string& folder) {
     throw Error(*unfinished);
   }
   cgWriteFile(created + kModelHeaderName, modelHeader(engine, signals));
+  if (!files.place()) {
+    throw Error("Cannot write " + files.failedPath() + ": " + std::strerror(errno) + ".");
+  }
 
   engine.terminate();
   compilation.end();

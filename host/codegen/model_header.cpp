@@ -1,6 +1,7 @@
 #include "host/codegen/model_header.h"
 
 #include <algorithm>
+#include <map>
 
 #include "common/text/c_literals.h"
 #include "host/diagram/error.h"
@@ -14,15 +15,17 @@ constexpr const char* kDeclarations = R"(/* The machines of one model, with its 
 
 #include "rt_mechanism.h"
 
-/* A machine runs in three stages, each with a vector of inputs and a vector of outputs. */
-enum { RT_KINEMATIC, RT_DYNAMIC, RT_EVENT, RT_NUM_STAGES };
+/* A machine runs in three stages, each with a vector of inputs and a vector of outputs. An input of the "stage"
+ * RT_GRAVITY is a component of the machine's gravity, where that is a signal. */
+enum { RT_KINEMATIC, RT_DYNAMIC, RT_EVENT, RT_NUM_STAGES, RT_GRAVITY = RT_NUM_STAGES };
 
 typedef struct {
     const char_t *key;
     Mechanism *(*getMechanism)(void);
     int32_t numParameters;
     const real_t *parameters;
-    real_t gravity[3]; /* in m/s^2 */
+    real_t gravity[3]; /* in m/s^2; zeros where gravity is a signal, which sets them */
+    real_t gravityUnit; /* of the gravity's values and signal, in m/s^2 */
     int32_t inputWidths[RT_NUM_STAGES];
     int32_t outputWidths[RT_NUM_STAGES];
 } ModelMachine;
@@ -73,21 +76,27 @@ std::span<const double> parametersOf(const MachineBlocks& machine) {
 std::string machineRow(const MachineBlocks& machine) {
   const MachineDescription& description = machine.description;
   const std::string key = keyOf(machine);
-  const auto inSI = [&](double value) { return common::cShortNumber(value * description.gravityConversion); };
+  // As in a hosted run, a gravity that is a signal is zero until the signal gives it.
+  const bool isSignal = description.environment != nullptr && description.environment->isOn("GravityAsSignal");
+  const auto inSI = [&](double value) {
+    return common::cShortNumber(isSignal ? 0.0 : value * description.gravityConversion);
+  };
   return "    {" + common::cString(key) + ", rt_get_mechanism_" + key + ", " +
          std::to_string(parametersOf(machine).size()) + ", rt_parameters_" + key + ",\n     " +
-         braced(description.gravity, inSI) + ", " + integers(description.inputWidths) + ", " +
-         integers(description.outputWidths) + "},\n";
+         braced(description.gravity, inSI) + ", " + common::cShortNumber(description.gravityConversion) + ", " +
+         integers(description.inputWidths) + ", " + integers(description.outputWidths) + "},\n";
 }
 
 std::string signalTable(const std::string& name, const std::vector<Channel>& channels) {
   constexpr const char* kStageNames[kStageCount] = {"RT_KINEMATIC", "RT_DYNAMIC", "RT_EVENT"};
   std::string text = "static const ModelSignal " + name + "[] = {\n";
+  // A machine's gravity signal is its three components, in order.
+  std::map<std::size_t, int> gravityComponents;
   for (const Channel& channel : channels) {
-    if (channel.offset != Channel::kGravity) {
-      text += "    {" + common::cString(channel.name) + ", " + std::to_string(channel.machine) + ", " +
-              kStageNames[channel.stage] + ", " + std::to_string(channel.offset) + "},\n";
-    }
+    const bool isGravity = channel.offset == Channel::kGravity;
+    text += "    {" + common::cString(channel.name) + ", " + std::to_string(channel.machine) + ", " +
+            (isGravity ? "RT_GRAVITY" : kStageNames[channel.stage]) + ", " +
+            std::to_string(isGravity ? gravityComponents[channel.machine]++ : channel.offset) + "},\n";
   }
   return text + "    {0, 0, 0, 0}\n};\n";
 }

@@ -40,14 +40,17 @@ TEST_F(Reading, NumbersAreWrittenAsInC) {
       {"1.5f", 1.5},       {".5", 0.5},
       {"1.", 1},           {"2E-1L", 0.2},
       {"3000000000", 3e9}, {"0x100000000", 2147483647},
-      {"1e999", INFINITY}, {"1e-999", 0},
-      {"\"7\"", 0},        {"4,5", 4},
+      {"1e-999", 0},       {"\"7\"", 0},
+      {"4,5", 4},
   };
   for (const auto& [literal, value] : cases) {
     const XORef handle = parse("<Handle><h>" + std::string(literal) + "</h></Handle>");
     ASSERT_TRUE(handle) << literal;
     EXPECT_THAT(getNumbers(handle, "h"), ElementsAre(value)) << literal;
   }
+  // A real past the largest double would read as infinite, and could not be written back.
+  EXPECT_THAT([&] { parse("<Handle><h>1e999</h></Handle>"); },
+              testing::ThrowsMessage<std::exception>(testing::HasSubstr("Cannot read property 'h'")));
 }
 
 TEST_F(Reading, FindsTheNameOrLeavesItEmpty) {

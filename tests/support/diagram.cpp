@@ -159,4 +159,15 @@ Diagram pendulum(const std::string& name) {
       .senseJoint("Swing", "Hinge", "R1", {"Angle", "ArcVelocity"});
 }
 
+Diagram longChain(int links) {
+  Diagram d;
+  for (int i = 0; i < links; ++i) {
+    const std::string body = "B" + std::to_string(i);
+    d.body(body, 1, diagonal(0.01, 0.1, 0.1), {i + 0.5, 0, 0})
+        .joint("J" + std::to_string(i), i == 0 ? kGround : "B" + std::to_string(i - 1), body, {1.0 * i, 0, 0},
+               {revolute("R1", kZ)});
+  }
+  return d;
+}
+
 }  // namespace test

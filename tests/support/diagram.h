@@ -112,5 +112,8 @@ class Diagram {
 /// The rod "Rod" (1 kg, 1 m, level along x) on the hinge "Hinge" about z, with the sensor "Swing" for its angle and
 /// angular velocity. Its moment of inertia about the hinge is 1/3.
 Diagram pendulum(const std::string& name = "m");
+/// A chain of links on hinges about z, "B0" to "B(links - 1)", long enough where it is long that its compile takes a
+/// while.
+Diagram longChain(int links);
 
 }  // namespace test

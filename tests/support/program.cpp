@@ -46,13 +46,11 @@ Outcome runTorvaneUnder(std::vector<std::string> wrapper, const std::vector<std:
   return runProgram(wrapper);
 }
 
-StartedIntoAPipe startTorvaneIntoAPipe(const std::vector<std::string>& arguments, const std::string& errFile) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+int startStoppable(const std::vector<std::string>& arguments, const std::string& errFile,
+                   const std::function<void(posix_spawn_file_actions_t&)>& redirect) {
   posix_spawn_file_actions_t redirections;
   posix_spawn_file_actions_init(&redirections);
-  posix_spawn_file_actions_adddup2(&redirections, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&redirections, ends[1], 3);
+  if (redirect) redirect(redirections);
   posix_spawn_file_actions_addopen(&redirections, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -62,21 +60,36 @@ StartedIntoAPipe startTorvaneIntoAPipe(const std::vector<std::string>& arguments
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-  std::vector<std::string> all{TORVANE_PROGRAM};
-  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> all = arguments;
   std::vector<char*> argv;
   argv.reserve(all.size() + 1);
   for (std::string& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t child = 0;
-  const int failure = posix_spawn(&child, argv.front(), &redirections, &attributes, argv.data(), environ);
+  const int failure = posix_spawnp(&child, argv.front(), &redirections, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&redirections);
   posix_spawnattr_destroy(&attributes);
-  close(ends[1]);
-  if (failure != 0) {
+  if (failure != 0) throw std::runtime_error("cannot run " + arguments.front());
+  return child;
+}
+
+StartedIntoAPipe startTorvaneIntoAPipe(const std::vector<std::string>& arguments, const std::string& errFile) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  std::vector<std::string> all{TORVANE_PROGRAM};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  int child = -1;
+  try {
+    child = startStoppable(all, errFile, [&](posix_spawn_file_actions_t& redirections) {
+      posix_spawn_file_actions_adddup2(&redirections, ends[1], STDOUT_FILENO);
+      posix_spawn_file_actions_adddup2(&redirections, ends[1], 3);
+    });
+  } catch (...) {
     close(ends[0]);
-    throw std::runtime_error("cannot run the program");
+    close(ends[1]);
+    throw;
   }
+  close(ends[1]);
   return {child, ends[0]};
 }
 

@@ -1,7 +1,10 @@
 // Runs programs for tests.
 #pragma once
 
+#include <spawn.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,12 @@ std::string torvaneProgram();
 Outcome runTorvane(std::vector<std::string> arguments);
 /// Runs it under another program, such as {"timeout", "1"}, which is given its path and then the arguments.
 Outcome runTorvaneUnder(std::vector<std::string> wrapper, const std::vector<std::string>& arguments);
+
+/// Starts a program, which is looked for on the search path, with its standard error into the file, and SIGINT, SIGTERM
+/// and SIGHUP as a terminal would deliver them, also where the tests run with some of them ignored. `redirect` adds
+/// the other redirections. Gives the process's id.
+int startStoppable(const std::vector<std::string>& arguments, const std::string& errFile,
+                   const std::function<void(posix_spawn_file_actions_t&)>& redirect = {});
 
 /// A program started with a pipe as its standard output and as its descriptor 3 (`/dev/fd/3`).
 struct StartedIntoAPipe {

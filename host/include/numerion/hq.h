@@ -122,6 +122,31 @@ class HqFileWriter {
   int folder_ = -1;        ///< the folder of the target and the temporary file
   std::string target_;     ///< the target's name in that folder
   std::string temporary_;  ///< the temporary file's name there; empty when the target is written in place
+  std::string given_;      ///< the path as it was opened, in its plain spelling
+};
+
+/// A set of files that take their targets' places together. While one is open, a writer's `commit` leaves its
+/// temporary file complete beside the target, and `place` then renames them all over their targets with the signals
+/// held off; a set that is not placed removes them, as does a program that ends at once. So whatever stops the writing
+/// leaves either every old file or the whole new set. A target committed twice keeps the later text. One set at a time.
+class HqFileSet {
+ public:
+  HqFileSet();
+  HqFileSet(const HqFileSet&) = delete;
+  HqFileSet& operator=(const HqFileSet&) = delete;
+  /// Removes the temporary files of a set that was not placed.
+  ~HqFileSet();
+
+  /// False, with the reason in errno and the path in `failedPath`, where a file cannot take its target's place; the
+  /// files after it in the set are then removed.
+  bool place();
+  const std::string& failedPath() const { return failedPath_; }
+
+  /// What the set holds for a path, as opened for writing; false where it holds nothing for it.
+  static bool readBack(const std::string& path, std::string& text);
+
+ private:
+  std::string failedPath_;
 };
 
 // Numbers.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,7 +108,80 @@ class SignalsHeld {
   sigset_t before_{};
 };
 
+/// A file of the open set: complete beside its target, and held, until the set puts it in its place.
+struct WaitingFile {
+  int folder = -1;
+  std::string temporary;
+  std::string target;
+  std::string given;  ///< the path that the writer was opened with, in its plain spelling
+};
+
+/// The open set; a list, so that the names that the held places point to stay where they are.
+bool setIsOpen = false;
+std::list<WaitingFile> waitingFiles;
+
+/// Removes a file of the set. With the signals held.
+void removeWaiting(WaitingFile& file) {
+  unlinkat(file.folder, file.temporary.c_str(), 0);
+  release(file.temporary);
+  close(std::exchange(file.folder, -1));
+}
+
 }  // namespace
+
+HqFileSet::HqFileSet() { setIsOpen = true; }
+
+HqFileSet::~HqFileSet() {
+  const SignalsHeld held;
+  for (WaitingFile& file : waitingFiles) {
+    removeWaiting(file);
+  }
+  waitingFiles.clear();
+  setIsOpen = false;
+}
+
+bool HqFileSet::place() {
+  // No request to stop comes between two of the renames.
+  const SignalsHeld held;
+  int reason = 0;
+  for (WaitingFile& file : waitingFiles) {
+    if (failedPath_.empty() && renameat(file.folder, file.temporary.c_str(), file.folder, file.target.c_str()) == 0) {
+      release(file.temporary);
+      close(std::exchange(file.folder, -1));
+      continue;
+    }
+    if (failedPath_.empty()) {
+      reason = errno;
+      failedPath_ = file.given;
+    }
+    removeWaiting(file);
+  }
+  waitingFiles.clear();
+  errno = reason;
+  return failedPath_.empty();
+}
+
+bool HqFileSet::readBack(const std::string& path, std::string& text) {
+  const std::string given = std::filesystem::path(path).lexically_normal().string();
+  const auto found = std::ranges::find(waitingFiles, given, &WaitingFile::given);
+  if (found == waitingFiles.end()) {
+    return false;
+  }
+  const int descriptor = openat(found->folder, found->temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return false;
+  }
+  text.clear();
+  std::array<char, 1 << 16> chunk{};
+  ssize_t count = 0;
+  while ((count = read(descriptor, chunk.data(), chunk.size())) > 0) {
+    text.append(chunk.data(), static_cast<std::size_t>(count));
+  }
+  const int reason = errno;
+  close(descriptor);
+  errno = reason;
+  return count == 0;
+}
 
 void HqFileWriter::removeTemporaries() {
   for (HeldTemporary& place : heldTemporaries) {
@@ -211,6 +286,7 @@ bool HqFileWriter::open(const std::string& path) {
   }
   target_ = target.filename().string();
   temporary_ = std::move(temporary);
+  given_ = std::filesystem::path(path).lexically_normal().string();
   hold(folder_, temporary_);
   // The mode that opening the target for writing would have given or kept.
   std::FILE* file =
@@ -271,6 +347,21 @@ bool HqFileWriter::commit() {
     written = false;
     reason = errno;
   }
+  if (written && !temporary_.empty() && setIsOpen) {
+    // The file waits beside its target for the rest of its set; a later text for the same target replaces it.
+    const SignalsHeld held;
+    std::erase_if(waitingFiles, [&](WaitingFile& file) {
+      const bool replaced = file.given == given_;
+      if (replaced) {
+        removeWaiting(file);
+      }
+      return replaced;
+    });
+    WaitingFile& file = waitingFiles.emplace_back(std::exchange(folder_, -1), temporary_, target_, given_);
+    release(temporary_);
+    hold(file.folder, file.temporary);
+    temporary_.clear();
+  }
   if (written && !temporary_.empty()) {
     written = renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0;
     reason = errno;
@@ -299,4 +390,5 @@ void HqFileWriter::discard() {
     close(std::exchange(folder_, -1));
   }
   target_.clear();
+  given_.clear();
 }

@@ -128,11 +128,17 @@ TEST(AssemblyCommand, EscapesWhatATerminalWouldActOnInTheOutlineAndInMessages) {
 TEST(AssemblyCommand, RefusesAMissingOrMalformedFileAndKeepsTheOutput) {
   const TemporaryFolder folder;
   const std::string kept = folder.write("kept.xml", "kept");
-  for (const std::string& input : {folder.path("absent.xml"), folder.write("cut.xml", "<Body><name>")}) {
+  const std::string absent = folder.path("absent.xml");
+  const std::string cut = folder.write("cut.xml", "<Body><name>");
+  // A number past the largest double would read as infinite, and could not be written back.
+  const std::string overflowing = folder.write("overflowing.xml", "<Body><name>\"B\"</name><mass>1e309</mass></Body>");
+  const std::pair<std::string, std::string> refusals[] = {
+      {absent, absent}, {cut, cut}, {overflowing, "Cannot read property 'mass'"}};
+  for (const auto& [input, said] : refusals) {
     const Outcome outcome = runTorvane({"assembly", input, "--out", kept});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_THAT(outcome.err, testing::HasSubstr(input));
+    EXPECT_THAT(outcome.err, testing::HasSubstr(said));
   }
   EXPECT_EQ(readFile(kept), "kept");
 }

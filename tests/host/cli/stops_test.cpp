@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,18 +110,6 @@ std::function<bool(pid_t)> writesATemporaryIn(const std::string& folder) {
     }
     return false;
   };
-}
-
-/// A chain of links long enough that compiling it takes a while.
-Diagram longChain(int links) {
-  Diagram d;
-  for (int i = 0; i < links; ++i) {
-    const std::string body = "B" + std::to_string(i);
-    d.body(body, 1, diagonal(0.01, 0.1, 0.1), {i + 0.5, 0, 0})
-        .joint("J" + std::to_string(i), i == 0 ? kGround : "B" + std::to_string(i - 1), body, {1.0 * i, 0, 0},
-               {revolute("R1", kZ)});
-  }
-  return d;
 }
 
 TEST(Stops, EndInBoundedTimeWhateverTheReadersDoAndLeaveEveryOutputWholeOrAsItWas) {
@@ -246,6 +235,122 @@ TEST(Stops, TheRowsAndTheViewersRecordEndAtTheSameStep) {
     if (command["command"] == "animation") lastFrame = command["time"].get<double>();
   }
   EXPECT_EQ(lastFrame, last);
+}
+
+/// The time of the last frame in a viewer's record; -1 where there is none.
+double lastFrameTime(const std::string& record) {
+  std::istringstream lines(record);
+  double last = -1;
+  for (std::string line; std::getline(lines, line);) {
+    const auto command = nlohmann::json::parse(line);
+    if (command["command"] == "animation") last = command["time"].get<double>();
+  }
+  return last;
+}
+
+/// Whether the program has computed for a while, past its compile, by the kernel's count of its time.
+bool inItsSteps(pid_t child) {
+  std::istringstream fields(procFile(child, "stat").substr(procFile(child, "stat").rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  return ticks >= sysconf(_SC_CLK_TCK) / 5;
+}
+
+TEST(Stops, EndAtTheStepWhereTheyArriveAndKeepAllThatWasComputed) {
+  const TemporaryFolder folder;
+  // Far: the row after the first stands beyond any test's time. Near: a row every step.
+  const std::string far = folder.write(
+      "far.json", pendulum().solver(R"("method": "rk4", "step": 1e-5, "stop": 1e9, "output_step": 1e6)").text());
+  const std::string near =
+      folder.write("near.json", pendulum().solver(R"("stop": 1e9, "output_step": 1e-3, "max_step": 1e-3)").text());
+  const std::string rows = folder.path("rows.csv");
+  const std::string view = folder.path("view");
+  using std::chrono::milliseconds;
+  struct Signal {
+    int signal;
+    milliseconds after;  ///< the one before
+  };
+  enum Rows { kToOut, kRedirected, kPiped };
+  const struct {
+    const char* stop;
+    std::string model;
+    Rows rowsGo;
+    std::vector<Signal> signals;  ///< none: `timeout` sends them
+    int status;
+  } cases[] = {
+      {"plain timeout: SIGTERM to the program and to its group", far, kToOut, {}, 124},
+      {"one Ctrl-C", far, kRedirected, {{SIGINT, {}}}, 1},
+      {"two Ctrl-C", far, kPiped, {{SIGINT, {}}, {SIGINT, milliseconds(300)}}, 1},
+      {"a hangup, from the kernel and from the shell", near, kToOut, {{SIGHUP, {}}, {SIGHUP, milliseconds(1)}}, 1},
+      {"SIGTERM, then SIGKILL after a grace", far, kPiped, {{SIGTERM, {}}, {SIGKILL, milliseconds(1500)}}, 1},
+      {"SIGTERM with the rows near", near, kRedirected, {{SIGTERM, {}}}, 1},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.stop);
+    std::filesystem::remove(rows);
+    Texts arguments{torvaneProgram(), "simulate", row.model, "--viewer", view};
+    if (row.rowsGo == kToOut) arguments.insert(arguments.end(), {"--out", rows});
+    if (row.signals.empty()) arguments.insert(arguments.begin(), {"timeout", "1"});
+
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const pid_t child = startStoppable(arguments, folder.path("err"), [&](posix_spawn_file_actions_t& redirections) {
+      if (row.rowsGo == kPiped) {
+        posix_spawn_file_actions_adddup2(&redirections, ends[1], STDOUT_FILENO);
+      } else {
+        posix_spawn_file_actions_addopen(&redirections, STDOUT_FILENO,
+                                         row.rowsGo == kRedirected ? rows.c_str() : "/dev/null",
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      }
+    });
+    close(ends[1]);
+
+    if (!row.signals.empty()) {
+      EXPECT_TRUE(waitUntil([&] { return inItsSteps(child); }));
+    }
+    Clock::time_point sent = Clock::now();
+    for (const auto& [signal, after] : row.signals) {
+      std::this_thread::sleep_for(after);
+      if (signal != SIGKILL) sent = Clock::now();
+      kill(child, signal);
+    }
+    std::string piped;
+    char chunk[1 << 16];
+    for (ssize_t count = 0; (count = ::read(ends[0], chunk, sizeof chunk)) != 0;) {
+      if (count > 0) piped.append(chunk, count);
+    }
+    close(ends[0]);
+    int status = 0;
+    if (!waitUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) {
+      ADD_FAILURE() << "the program does not end";
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    const Clock::duration took = Clock::now() - sent;
+    const std::string err = readFile(folder.path("err"));
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), row.status) << err;
+    if (!row.signals.empty()) {
+      EXPECT_LT(took, kGrace) << "the run waits for its next row";
+    }
+
+    const std::string csv = row.rowsGo == kPiped ? piped : readFile(rows);
+    EXPECT_TRUE(csv.ends_with('\n'));
+    const Table table = Table::fromCsv(csv);
+    ASSERT_GE(table.size(), 1U);
+    if (row.model == far) {
+      EXPECT_EQ(table.size(), 1U);
+    }
+    const double last = table.last("time");
+    const std::string said = "The run was interrupted at t = ";
+    ASSERT_THAT(err, HasSubstr(said));
+    EXPECT_EQ(std::stod(err.substr(err.find(said) + said.size())), last);
+    EXPECT_EQ(lastFrameTime(readFile(view)), last) << "the viewer's record ends where the rows end";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), row.rowsGo == kPiped ? 4 : 5)
+        << "no temporary file is left";
+  }
 }
 
 }  // namespace

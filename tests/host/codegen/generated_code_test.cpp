@@ -75,6 +75,12 @@ TEST(GeneratedCode, RunsKinematics) {
   expectSameMotion(d, {"Motor[0]=0.3", "Motor[1]=1", "Motor[2]=2"});
 }
 
+TEST(GeneratedCode, TakesGravityAsASignal) {
+  Diagram d = pendulum();
+  d.environment(R"("GravityAsSignal": true, "GravityUnits": "ft/s^2", "Signal": [2, -10, 0])");
+  expectSameMotion(d, {"Machine[0]=2", "Machine[1]=-10"});
+}
+
 TEST(GeneratedCode, RunsASpatialMachineWithACurveAGearAndStiction) {
   Diagram d;
   d.body("Pinion", 1, kInertia, {0, 0, 0})
