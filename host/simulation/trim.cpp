@@ -282,15 +282,28 @@ struct Searcher {
 /// Searches from the start in each way in turn, and then from ever further falls, until a point meets
 /// `isEquilibrium`. The first way is tried first at every start, so that where it finds an equilibrium the others
 /// cost nothing; a later way is tried from the same start before any falls, which take the machine far.
+///
+/// A search can stall where the loops are closed and the accelerations, though not zero, are least nearby, short of
+/// an equilibrium that lies further down. Where every search from the start has stalled, the last way falls on from
+/// where it stalled least, towards that equilibrium.
 template <class Test>
 Point searchWithFalls(System& system, std::vector<Searcher> searchers, const Test& isEquilibrium) {
   Point found = searchers.front().start;
+  const Units& last = searchers.back().units;
+  std::optional<Point> least;
   for (int restart = 0; restart <= kMaxRestarts; ++restart) {
     for (Searcher& searcher : searchers) {
       if (restart > 0) searcher.start = fall(system, std::move(searcher.start), searcher.fallStep);
       found = search(system, searcher.start, searcher.units);
       if (isEquilibrium(found)) return found;
+      if (!least || last.norm(found.residual) < last.norm(least->residual)) least = found;
     }
+  }
+  Point from = *least;
+  for (int restart = 0; restart < kMaxRestarts; ++restart) {
+    from = fall(system, std::move(from), searchers.back().fallStep);
+    found = search(system, from, last);
+    if (isEquilibrium(found)) return found;
   }
   return found;
 }

@@ -345,9 +345,11 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
       const double turn = largestTurn(mechanism, work.pathRotations);
       const bool closed = converged && (oneStep || turn <= kLargestTurn);
-      const bool onTangent = !checksTangent || (onTangentSoFar ? largestTurn(mechanism, work.guessRotations) <=
-                                                                     kOffTangent * turn + kTangentFloor
-                                                               : closed && straightHalfway(reached, target, turn));
+      // A step in one, which may turn the bodies far, is held to the tangent as a step no longer than the longest.
+      const double allowance = kOffTangent * (oneStep ? std::min(turn, kLargestTurn) : turn) + kTangentFloor;
+      const bool onTangent =
+          !checksTangent || (onTangentSoFar ? largestTurn(mechanism, work.guessRotations) <= allowance
+                                            : closed && straightHalfway(reached, target, turn));
       offTangent = closed && !onTangent;
       if (oneStep && !(closed && onTangent)) break;
       if (!(closed && onTangent)) {
