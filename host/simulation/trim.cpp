@@ -240,13 +240,13 @@ Point search(System& system, Point point, const Units& units) {
   for (int iteration = 0; iteration < kMaxIterations && point.state.size() > 0; ++iteration) {
     const auto [closing, along] = leastNormStep(system, point, units, jacobian);
     // The reach holds back the motion along the loops, not their closing, which is short where they stay closed.
-    const double length = along.lpNorm<Eigen::Infinity>();
+    const double length = along.cwiseQuotient(units.columns).lpNorm<Eigen::Infinity>();
     const Vector step = closing + (length > reach ? reach / length : 1.0) * along;
     std::optional<Point> next = descend(system, point, step, units, jacobian);
     if (!next) {
       break;
     }
-    const double moved = (next->state - point.state).lpNorm<Eigen::Infinity>();
+    const double moved = (next->state - point.state).cwiseQuotient(units.columns).lpNorm<Eigen::Infinity>();
     point = std::move(*next);
     reach = std::max(kFirstReach, 2 * moved);
     if (moved <= std::numeric_limits<double>::epsilon()) {
@@ -324,7 +324,7 @@ Equilibrium trim(Model& model) {
   // chooses its directions and accepts its steps alike whatever the machine's size and gravity (only the reach of its
   // first step and the differences' perturbation stay in the states' own units), where the plain one stalls.
   const Point found = searchWithFalls(
-      system, {{Units::plain(start), kFallStep, start}, {balanced, fallStepOf(start), start}}, isEquilibrium);
+      system, {{balanced, fallStepOf(start), start}, {Units::plain(start), kFallStep, start}}, isEquilibrium);
   if (!isEquilibrium(found)) {
     throw Error("No equilibrium was found: a residual of " + formatNumber(balanced.norm(found.residual)) + " remains.");
   }

@@ -125,6 +125,30 @@ TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
   }
 }
 
+// Beside its dead points a Bennett linkage's independent rows turn: a row used to be written with the loop open where
+// the rows in use had faded, and a long run in coarse rows used to stop where the way between two rows failed on them.
+TEST(Kinematics, ABennettLinkageDrivenLongInCoarseRowsStaysClosed) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  const double alpha = 40 * kDegree, beta = 70 * kDegree, drawn = 40 * kDegree;
+  const double hingeB = bennettAngle(alpha, beta, drawn);
+  for (const std::string cut : {"C", "B"}) {
+    SCOPED_TRACE("cut " + cut);
+    Linkage d = bennett(alpha, beta, drawn, cut);
+    d.environment(kKinematics + R"(, "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": 1e-10)")
+        .solver(R"("stop": 9000, "output_step": 1)")
+        .actuate("Motor", "A", "R1", "motion", {"-t", "-1", "0"});
+    const Table table = simulate(d);
+    ASSERT_EQ(table.last("time"), 9000);
+    for (std::size_t row = 0; row < table.size(); ++row) {
+      const double a = (drawn + table.at("HingeA.Angle", row)) / 2;
+      const double b = (hingeB + table.at("HingeB.Angle", row)) / 2;
+      ASSERT_NEAR(std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b),
+                  std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b), 1e-8)
+          << "row " << row;
+    }
+  }
+}
+
 TEST(Kinematics, AccelerationsReturnToZeroWhenTheDriverStops) {
   Linkage d = fourBar();
   d.environment(kKinematics)
