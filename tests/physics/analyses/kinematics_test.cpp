@@ -145,6 +145,9 @@ TEST(Kinematics, ABennettLinkageDrivenLongInCoarseRowsStaysClosed) {
       ASSERT_NEAR(std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b),
                   std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b), 1e-8)
           << "row " << row;
+      // Pin C as either of its links carries it.
+      const Vec one = table.vec("Cut1.CoordPosition", row), other = table.vec("Cut2.CoordPosition", row);
+      ASSERT_LT(std::hypot(one[0] - other[0], one[1] - other[1], one[2] - other[2]), 1e-9) << "row " << row;
     }
   }
 }
