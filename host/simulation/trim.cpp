@@ -27,7 +27,7 @@ constexpr double kPerturbation = 1e-6;
 /// Pivots below this share of the largest are the noise of the differences.
 constexpr double kRankThreshold = 1e-9;
 
-/// No state moves further in the first step, which keeps an angle with the nearest equilibrium.
+/// No state moves further in the first step, in balanced units, which keeps an angle with the nearest equilibrium.
 constexpr double kFirstReach = 0.5;
 
 /// Where the search gets stuck, it starts again after letting the machine fall, each time by two more Euler steps.
@@ -284,28 +284,29 @@ struct Searcher {
 /// cost nothing; a later way is tried from the same start before any falls, which take the machine far.
 ///
 /// A search can stall where the loops are closed and the accelerations, though not zero, are least nearby, short of
-/// an equilibrium that lies further down. Where every search from the start has stalled, the last way falls on from
-/// where it stalled least, towards that equilibrium.
+/// an equilibrium that lies further down. Where every search from the start has stalled, the first way falls on from
+/// where it stalled least, towards that equilibrium. Where none is found, returns the point that came closest.
 template <class Test>
 Point searchWithFalls(System& system, std::vector<Searcher> searchers, const Test& isEquilibrium) {
   Point found = searchers.front().start;
-  const Units& last = searchers.back().units;
+  const Units& first = searchers.front().units;
   std::optional<Point> least;
   for (int restart = 0; restart <= kMaxRestarts; ++restart) {
     for (Searcher& searcher : searchers) {
       if (restart > 0) searcher.start = fall(system, std::move(searcher.start), searcher.fallStep);
       found = search(system, searcher.start, searcher.units);
       if (isEquilibrium(found)) return found;
-      if (!least || last.norm(found.residual) < last.norm(least->residual)) least = found;
+      if (!least || first.norm(found.residual) < first.norm(least->residual)) least = found;
     }
   }
   Point from = *least;
   for (int restart = 0; restart < kMaxRestarts; ++restart) {
-    from = fall(system, std::move(from), searchers.back().fallStep);
-    found = search(system, from, last);
+    from = fall(system, std::move(from), searchers.front().fallStep);
+    found = search(system, from, first);
     if (isEquilibrium(found)) return found;
+    if (first.norm(found.residual) < first.norm(least->residual)) least = found;
   }
-  return found;
+  return *least;
 }
 
 }  // namespace
@@ -320,9 +321,9 @@ Equilibrium trim(Model& model) {
   const double tolerance = kTolerance * std::max(1.0, balanced.norm(start.residual));
   const auto isEquilibrium = [&](const Point& point) { return balanced.norm(point.residual) <= tolerance; };
 
-  // The search in plain units takes the steps and falls that the program has always taken; the one in balanced units
-  // chooses its directions and accepts its steps alike whatever the machine's size and gravity (only the reach of its
-  // first step and the differences' perturbation stay in the states' own units), where the plain one stalls.
+  // The search in balanced units chooses its directions, reaches and accepts its steps alike whatever the machine's
+  // size and gravity (only the differences' perturbation stays in the states' own units); where it stalls, the one in
+  // the states' own units, whose steps and falls are those the program has always taken, may still get through.
   const Point found = searchWithFalls(
       system, {{balanced, fallStepOf(start), start}, {Units::plain(start), kFallStep, start}}, isEquilibrium);
   if (!isEquilibrium(found)) {
