@@ -90,6 +90,15 @@ TEST(Kinematics, AParallelogramStaysOneThroughItsFlatPose) {
   }
 }
 
+/// How far hinges A and B of a Bennett linkage drawn with hinge A at `drawn` stand from their closed-form relation at a
+/// row.
+double bennettDefect(const Table& table, std::size_t row, double alpha, double beta, double drawn) {
+  const double a = (drawn + table.at("HingeA.Angle", row)) / 2;
+  const double b = (bennettAngle(alpha, beta, drawn) + table.at("HingeB.Angle", row)) / 2;
+  return std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b) -
+         std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b);
+}
+
 // Which of a Bennett linkage's cut rows are independent changes as it moves. Between output rows the analysis follows
 // it however far apart they stand, whichever hinge is cut: the hinges keep their closed-form relation at every row.
 // Driven 0.3 rad a row or more, the loop used to come apart.
@@ -100,7 +109,6 @@ TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
   };
   for (const Shape& shape : {Shape{30, 75, 40}, Shape{50, 28, 57}, Shape{60, 120, -30}}) {
     const double alpha = shape.alpha * kDegree, beta = shape.beta * kDegree, drawn = shape.drawn * kDegree;
-    const double hingeB = bennettAngle(alpha, beta, drawn);
     for (const double perRow : {0.075, 0.3, std::numbers::pi / 2}) {
       for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
         for (const std::string cut : {"A", "B", "C", "D"}) {
@@ -113,11 +121,7 @@ TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
           const Table table = simulate(d);
           ASSERT_NEAR(table.last("time"), 2 * std::numbers::pi, 1e-9);
           for (std::size_t row = 0; row < table.size(); ++row) {
-            const double a = (drawn + table.at("HingeA.Angle", row)) / 2;
-            const double b = (hingeB + table.at("HingeB.Angle", row)) / 2;
-            ASSERT_NEAR(std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b),
-                        std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b), 1e-8)
-                << "row " << row;
+            ASSERT_NEAR(bennettDefect(table, row, alpha, beta, drawn), 0, 1e-8) << "row " << row;
           }
         }
       }
@@ -130,7 +134,6 @@ TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
 TEST(Kinematics, ABennettLinkageDrivenLongInCoarseRowsStaysClosed) {
   constexpr double kDegree = std::numbers::pi / 180;
   const double alpha = 40 * kDegree, beta = 70 * kDegree, drawn = 40 * kDegree;
-  const double hingeB = bennettAngle(alpha, beta, drawn);
   for (const std::string cut : {"C", "B"}) {
     SCOPED_TRACE("cut " + cut);
     Linkage d = bennett(alpha, beta, drawn, cut);
@@ -140,11 +143,7 @@ TEST(Kinematics, ABennettLinkageDrivenLongInCoarseRowsStaysClosed) {
     const Table table = simulate(d);
     ASSERT_EQ(table.last("time"), 9000);
     for (std::size_t row = 0; row < table.size(); ++row) {
-      const double a = (drawn + table.at("HingeA.Angle", row)) / 2;
-      const double b = (hingeB + table.at("HingeB.Angle", row)) / 2;
-      ASSERT_NEAR(std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b),
-                  std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b), 1e-8)
-          << "row " << row;
+      ASSERT_NEAR(bennettDefect(table, row, alpha, beta, drawn), 0, 1e-8) << "row " << row;
       // Pin C as either of its links carries it.
       const Vec one = table.vec("Cut1.CoordPosition", row), other = table.vec("Cut2.CoordPosition", row);
       ASSERT_LT(std::hypot(one[0] - other[0], one[1] - other[1], one[2] - other[2]), 1e-9) << "row " << row;
