@@ -517,7 +517,10 @@ bool followDrivenPath(Mechanism& mechanism) {
     });
   };
   const double ratio = work.haveDrivenRate ? drivenStepRatio(mechanism, guess) : 0;
-  if (ratio != 0 && !work.pathChoosesRows) {
+  // A row through which the drivers turn no further than a step of the way, or one like the last that was taken in one,
+  // is tried in one.
+  const bool tryOneStep = largestAngle <= kLargestTurn || work.drivenRateIsSecant;
+  if (ratio != 0 && !work.pathChoosesRows && tryOneStep) {
     // Where the whole row lands on the tangent, there is no choice of branch on the way: a screw or a geared wheel
     // turns as the tangent says however far, and a row short beside the curvature of the way lands near its guess.
     // The row's secant then guesses the next row, but is no tangent to start a way of shorter steps on.
@@ -636,9 +639,9 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
       }
     };
     bool reached = follow();
-    if (!reached && work.haveRedundantRows) {
+    if (!reached && failure && work.haveRedundantRows) {
       // In an over-constrained loop the rows that the way needs turn as it moves, as they do on the way from the drawn
-      // configuration: it is followed once more on rows chosen as it goes.
+      // configuration: where the first attempt failed too, it is followed once more on rows chosen as it goes.
       const FirstAttemptRows rows(mechanism);
       work.pathChoosesRows = true;
       reached = follow();
