@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <numbers>
 
 #include "common/records/engine_exports.h"
@@ -30,6 +31,7 @@ constexpr double kSliver = 1e-6;         ///< of the rest of a path
 constexpr int kHalvings = 16;            ///< of a path's longest step, before it is given up
 constexpr double kJoiningStep = 0.5;     ///< of the way from the path's end to the first attempt
 constexpr int kMaxRounds = 4000;         ///< and four for each longest step the path needs
+constexpr double kRescaling = 16 * std::numeric_limits<double>::epsilon();  ///< of a coordinate, that scaling moves it
 
 EngineError unreachable(const char* blockName) {
   return setErrorMsg(
@@ -611,11 +613,15 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
   saveJointPositions(mechanism, start);
   forEachDriven(mechanism, start, [&](int k, bool /*angular*/, double& slot) { work.drivenTargets[k] = slot; });
 
-  // The way from the last output is known where the state goes on from its configuration.
+  // The way from the last output is known where the state goes on from its configuration, to the rounding with which
+  // a joint's quaternion is scaled back to unit length between outputs.
   Buffer<double>& guess = work.pathGuess;
   std::copy(work.drivenRowPositions.begin(), work.drivenRowPositions.end(), guess.begin());
   forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
-  const bool goesOn = work.haveDrivenRow && std::equal(guess.begin(), guess.end(), start.begin());
+  const auto same = [](double a, double b) {
+    return std::abs(a - b) <= kRescaling * std::max(std::abs(a), std::abs(b));
+  };
+  const bool goesOn = work.haveDrivenRow && std::equal(guess.begin(), guess.end(), start.begin(), same);
 
   std::exception_ptr failure;
   EngineErrorRecord failureRecord{};
