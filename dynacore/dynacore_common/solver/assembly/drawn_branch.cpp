@@ -31,7 +31,7 @@ constexpr double kSliver = 1e-6;         ///< of the rest of a path
 constexpr int kHalvings = 16;            ///< of a path's longest step, before it is given up
 constexpr double kJoiningStep = 0.5;     ///< of the way from the path's end to the first attempt
 constexpr int kMaxRounds = 4000;         ///< and four for each longest step the path needs
-constexpr double kRescaling = 16 * std::numeric_limits<double>::epsilon();  ///< of a coordinate, that scaling moves it
+constexpr double kRescaling = 16 * std::numeric_limits<double>::epsilon();  ///< of a joint's largest coordinate
 
 EngineError unreachable(const char* blockName) {
   return setErrorMsg(
@@ -542,6 +542,24 @@ bool followDrivenPath(Mechanism& mechanism) {
   return followPath(mechanism, longestStep, tangentRatio != 0, OffTangent::Fails, place);
 }
 
+/// Whether two configurations are the same to the rounding with which a joint's quaternion is scaled back to unit
+/// length: each coordinate of a joint agrees to a few roundings of the joint's largest one.
+bool sameConfiguration(const Mechanism& mechanism, const Buffer<double>& one, const Buffer<double>& other) {
+  std::size_t offset = 0;
+  for (const Joint& joint : movingJoints(mechanism)) {
+    const auto count = static_cast<std::size_t>(joint.info->positionCount);
+    double largest = 0;
+    for (std::size_t i = offset; i < offset + count; ++i) {
+      largest = std::max({largest, std::abs(one[i]), std::abs(other[i])});
+    }
+    for (std::size_t i = offset; i < offset + count; ++i) {
+      if (std::abs(one[i] - other[i]) > kRescaling * largest) return false;
+    }
+    offset += count;
+  }
+  return true;
+}
+
 /// Whether every constraint holds within the assembly tolerances. It leaves the error record as it stands.
 bool constraintsHold(Mechanism& mechanism) {
   for (Constraint& constraint : constraints(mechanism)) {
@@ -613,15 +631,11 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
   saveJointPositions(mechanism, start);
   forEachDriven(mechanism, start, [&](int k, bool /*angular*/, double& slot) { work.drivenTargets[k] = slot; });
 
-  // The way from the last output is known where the state goes on from its configuration, to the rounding with which
-  // a joint's quaternion is scaled back to unit length between outputs.
+  // The way from the last output is known where the state goes on from its configuration.
   Buffer<double>& guess = work.pathGuess;
   std::copy(work.drivenRowPositions.begin(), work.drivenRowPositions.end(), guess.begin());
   forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
-  const auto same = [](double a, double b) {
-    return std::abs(a - b) <= kRescaling * std::max(std::abs(a), std::abs(b));
-  };
-  const bool goesOn = work.haveDrivenRow && std::equal(guess.begin(), guess.end(), start.begin(), same);
+  const bool goesOn = work.haveDrivenRow && sameConfiguration(mechanism, guess, start);
 
   std::exception_ptr failure;
   EngineErrorRecord failureRecord{};
