@@ -243,7 +243,7 @@ void reassemble(Mechanism& mechanism) {
     followDrivenMotion(mechanism, closeAgain);
     // A row of an over-constrained loop that the rows in use leave out opens where those rows lose their rank, as
     // beside a Bennett linkage's dead point: there the rows are chosen again and the loop closed on them.
-    if (mustClose && !std::getenv("NORECLOSE") && closeOnRowsThatKeepTheirRank(mechanism)) recordDrivenPositions(mechanism);
+    if (mustClose && closeOnRowsThatKeepTheirRank(mechanism)) recordDrivenPositions(mechanism);
   });
   settleVelocities(mechanism);
 }
