@@ -3,8 +3,10 @@
 #include <Eigen/QR>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "host/diagram/matrix_text.h"
 #include "host/diagram/model.h"
@@ -25,7 +27,7 @@ constexpr double kPerturbation = 1e-6;
 /// Pivots below this share of the largest are the noise of the differences.
 constexpr double kRankThreshold = 1e-9;
 
-/// No state moves further in the first step, which keeps an angle with the nearest equilibrium.
+/// No state moves further in the first step, in balanced units, which keeps an angle with the nearest equilibrium.
 constexpr double kFirstReach = 0.5;
 
 /// Where the search gets stuck, it starts again after letting the machine fall, each time by two more Euler steps.
@@ -35,8 +37,10 @@ constexpr double kFallStep = 0.05;
 /// from the machine: what the fixed step gives a pendulum of a metre under the Earth's gravity.
 constexpr double kFallReach = kFallStep * kFallStep * 9.81;
 
-/// Equilibria whose states, in balanced units, lie closer than this are the same.
-constexpr double kSameEquilibrium = 1e-6;
+/// How far a step may move the loops' residuals from their linear model, against the changes it makes in them.
+constexpr double kLinearDeparture = 0.1;
+/// The rounding of a residual, relative to its size.
+constexpr double kRounding = 64 * std::numeric_limits<double>::epsilon();
 
 /// Sweeps that balance the rows and columns of the Jacobian roughly.
 constexpr int kBalancingSweeps = 20;
@@ -154,18 +158,75 @@ Units balancedUnits(const Eigen::MatrixXd& jacobian) {
           (exponents.tail(n).array() - gauge).matrix().unaryExpr(powerOfTwo)};
 }
 
-Vector leastNormStep(System& system, const Point& point, const Units& units) {
-  Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> factors;
-  factors.setThreshold(kRankThreshold);
-  const Eigen::MatrixXd jacobian = units.rows.asDiagonal() * jacobianAt(system, point) * units.columns.asDiagonal();
-  return -units.columns.cwiseProduct(factors.compute(jacobian).solve(units.rows.cwiseProduct(point.residual)));
+/// A step of the search: the part that closes the loops' linear model, and the part along it.
+struct Step {
+  Vector closing;
+  Vector along;
+};
+
+/// The least-norm step of the Gauss-Newton model at `point`, whose Jacobian it leaves in `jacobian`. The loops'
+/// residuals come first: the step closes them as far as their linear model can, and among the steps that do, it takes
+/// the least-norm one that best brings the derivatives to rest. A fit of all residuals at once would trade the loops
+/// against the accelerations, and open them where the accelerations are large, which takes the machine off its
+/// branch.
+Step leastNormStep(System& system, const Point& point, const Units& units, Eigen::MatrixXd& jacobian) {
+  jacobian = jacobianAt(system, point);
+  const Eigen::Index states = point.state.size();
+  const Eigen::Index loopRows = point.residual.size() - states;
+  const Eigen::MatrixXd balanced = units.rows.asDiagonal() * jacobian * units.columns.asDiagonal();
+  const Vector residual = units.rows.cwiseProduct(point.residual);
+
+  Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> loops;
+  loops.setThreshold(kRankThreshold);
+  const Vector closing = loopRows > 0
+                             ? Vector(-loops.compute(balanced.bottomRows(loopRows)).solve(residual.tail(loopRows)))
+                             : Vector(Vector::Zero(states));
+  // The motions that leave the loops' linear model where `closing` puts it.
+  Eigen::MatrixXd free = Eigen::MatrixXd::Identity(states, states);
+  if (loopRows > 0 && loops.rank() > 0) {
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> rows(balanced.bottomRows(loopRows).transpose());
+    rows.setThreshold(kRankThreshold);
+    const Eigen::MatrixXd q = rows.householderQ();
+    free = q.rightCols(states - rows.rank());
+  }
+  Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> rest;
+  rest.setThreshold(kRankThreshold);
+  const Eigen::MatrixXd derivatives = balanced.topRows(states);
+  const Vector along =
+      free.cols() > 0
+          ? Vector(free * rest.compute(derivatives * free).solve(-(residual.head(states) + derivatives * closing)))
+          : Vector(Vector::Zero(states));
+  return {units.columns.cwiseProduct(closing), units.columns.cwiseProduct(along)};
 }
 
-/// Halves the step until it lowers the residual.
-std::optional<Point> descend(System& system, const Point& from, Vector step, const Units& units) {
+/// Whether the constraint residuals at `to` lie near where the Jacobian at `from` puts them. The loops of a machine
+/// close on several branches, which only poses that leave them open join; a step that keeps the loops' residuals
+/// near their linear model keeps close to the branch it starts on, and the search stays on the branch on which the
+/// machine is drawn. Each row's departure from the model is measured against the change that a step of that length
+/// could make in it, in the row's own unit and the states' balanced ones, so that the test is the same at every size:
+/// a link that turns by an angle departs by about half that angle.
+bool staysOnBranch(const Point& from, const Point& to, const Eigen::MatrixXd& jacobian, const Units& units) {
+  const Eigen::Index states = from.state.size();
+  const Eigen::Index rows = from.residual.size() - states;
+  if (rows == 0) return true;
+  const Vector step = to.state - from.state;
+  const Eigen::MatrixXd loops = jacobian.bottomRows(rows);
+  const Vector departure = to.residual.tail(rows) - from.residual.tail(rows) - loops * step;
+  const Vector change =
+      (loops * units.columns.asDiagonal()).rowwise().norm() * step.cwiseQuotient(units.columns).norm();
+  const Vector rounding = kRounding * (from.residual.tail(rows).cwiseAbs() + to.residual.tail(rows).cwiseAbs());
+  const Vector weights = units.rows.tail(rows);
+  return weights.cwiseProduct(departure).norm() <=
+         kLinearDeparture * weights.cwiseProduct(change).norm() + weights.cwiseProduct(rounding).norm();
+}
+
+/// Halves the step until it lowers the residual and keeps to the branch.
+std::optional<Point> descend(System& system, const Point& from, Vector step, const Units& units,
+                             const Eigen::MatrixXd& jacobian) {
   for (int halving = 0; halving < kMaxHalvings; ++halving, step /= 2) {
     std::optional<Point> point = tryPointAt(system, from.state + step);
-    if (point && units.norm(point->residual) < units.norm(from.residual)) {
+    if (point && units.norm(point->residual) < units.norm(from.residual) &&
+        staysOnBranch(from, *point, jacobian, units)) {
       return point;
     }
   }
@@ -175,17 +236,17 @@ std::optional<Point> descend(System& system, const Point& from, Vector step, con
 /// Damped Gauss-Newton, for as long as it gains anything.
 Point search(System& system, Point point, const Units& units) {
   double reach = kFirstReach;
+  Eigen::MatrixXd jacobian;
   for (int iteration = 0; iteration < kMaxIterations && point.state.size() > 0; ++iteration) {
-    Vector step = leastNormStep(system, point, units);
-    const double length = step.lpNorm<Eigen::Infinity>();
-    if (length > reach) {
-      step *= reach / length;
-    }
-    std::optional<Point> next = descend(system, point, step, units);
+    const auto [closing, along] = leastNormStep(system, point, units, jacobian);
+    // The reach holds back the motion along the loops, not their closing, which is short where they stay closed.
+    const double length = along.cwiseQuotient(units.columns).lpNorm<Eigen::Infinity>();
+    const Vector step = closing + (length > reach ? reach / length : 1.0) * along;
+    std::optional<Point> next = descend(system, point, step, units, jacobian);
     if (!next) {
       break;
     }
-    const double moved = (next->state - point.state).lpNorm<Eigen::Infinity>();
+    const double moved = (next->state - point.state).cwiseQuotient(units.columns).lpNorm<Eigen::Infinity>();
     point = std::move(*next);
     reach = std::max(kFirstReach, 2 * moved);
     if (moved <= std::numeric_limits<double>::epsilon()) {
@@ -211,15 +272,41 @@ double fallStepOf(const Point& start) {
   return fastest > 0 ? std::sqrt(kFallReach / fastest) : kFallStep;
 }
 
-/// Searches from the start and then from ever further falls, until a point meets `isEquilibrium`.
+/// A way of searching: the units it measures in, and the step of its falls.
+struct Searcher {
+  Units units;
+  double fallStep;
+  Point start;
+};
+
+/// Searches from the start in each way in turn, and then from ever further falls, until a point meets
+/// `isEquilibrium`. The first way is tried first at every start, so that where it finds an equilibrium the others
+/// cost nothing; a later way is tried from the same start before any falls, which take the machine far.
+///
+/// A search can stall where the loops are closed and the accelerations, though not zero, are least nearby, short of
+/// an equilibrium that lies further down. Where every search from the start has stalled, the first way falls on from
+/// where it stalled least, towards that equilibrium. Where none is found, returns the point that came closest.
 template <class Test>
-Point searchWithFalls(System& system, Point start, const Units& units, double fallStep, const Test& isEquilibrium) {
-  Point found = search(system, start, units);
-  for (int restart = 0; restart < kMaxRestarts && !isEquilibrium(found); ++restart) {
-    start = fall(system, std::move(start), fallStep);
-    found = search(system, start, units);
+Point searchWithFalls(System& system, std::vector<Searcher> searchers, const Test& isEquilibrium) {
+  Point found = searchers.front().start;
+  const Units& first = searchers.front().units;
+  std::optional<Point> least;
+  for (int restart = 0; restart <= kMaxRestarts; ++restart) {
+    for (Searcher& searcher : searchers) {
+      if (restart > 0) searcher.start = fall(system, std::move(searcher.start), searcher.fallStep);
+      found = search(system, searcher.start, searcher.units);
+      if (isEquilibrium(found)) return found;
+      if (!least || first.norm(found.residual) < first.norm(least->residual)) least = found;
+    }
   }
-  return found;
+  Point from = *least;
+  for (int restart = 0; restart < kMaxRestarts; ++restart) {
+    from = fall(system, std::move(from), searchers.front().fallStep);
+    found = search(system, from, first);
+    if (isEquilibrium(found)) return found;
+    if (first.norm(found.residual) < first.norm(least->residual)) least = found;
+  }
+  return *least;
 }
 
 }  // namespace
@@ -234,15 +321,11 @@ Equilibrium trim(Model& model) {
   const double tolerance = kTolerance * std::max(1.0, balanced.norm(start.residual));
   const auto isEquilibrium = [&](const Point& point) { return balanced.norm(point.residual) <= tolerance; };
 
-  // The search in balanced units chooses its directions and accepts its steps alike whatever the machine's size and
-  // gravity (only the reach of its first step and the differences' perturbation stay in the states' own units), and
-  // decides. The search in plain units, whose steps and falls are those the program has always taken, is kept where it
-  // ends at the same equilibrium, to the bit as before; it is all there is where the balanced search finds none.
-  const Point plain = searchWithFalls(system, start, Units::plain(start), kFallStep, isEquilibrium);
-  const Point inBalance = searchWithFalls(system, start, balanced, fallStepOf(start), isEquilibrium);
-  const bool sameEquilibrium =
-      (plain.state - inBalance.state).cwiseQuotient(balanced.columns).lpNorm<Eigen::Infinity>() <= kSameEquilibrium;
-  const Point& found = isEquilibrium(inBalance) && !(isEquilibrium(plain) && sameEquilibrium) ? inBalance : plain;
+  // The search in balanced units chooses its directions, reaches and accepts its steps alike whatever the machine's
+  // size and gravity (only the differences' perturbation stays in the states' own units); where it stalls, the one in
+  // the states' own units, whose steps and falls are those the program has always taken, may still get through.
+  const Point found = searchWithFalls(
+      system, {{balanced, fallStepOf(start), start}, {Units::plain(start), kFallStep, start}}, isEquilibrium);
   if (!isEquilibrium(found)) {
     throw Error("No equilibrium was found: a residual of " + formatNumber(balanced.norm(found.residual)) + " remains.");
   }

@@ -89,9 +89,11 @@ struct KinematicData {
   bool pathChoosesRows = false;         ///< rather than keep those in use
 
   // Kinematics: the configuration of the last output, the values that the motion drivers held there, how far they had
-  // moved them since the output before, and the rate along that way at its end.
+  // moved them since the output before, and the rate along that way at its end, or where no way was followed, the
+  // secant of the last row, which guesses the next row but is no tangent to start a way on.
   bool haveDrivenRow = false;
   bool haveDrivenRate = false;
+  bool drivenRateIsSecant = false;
   Buffer<double> drivenRowPositions;
   Buffer<double> drivenRowRate;
   Buffer<double> drivenValues;

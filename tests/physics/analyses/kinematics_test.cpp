@@ -1,6 +1,8 @@
 // The kinematics mode: motion from closed forms, loads against forward dynamics, and the machines that it refuses.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -90,6 +92,15 @@ TEST(Kinematics, AParallelogramStaysOneThroughItsFlatPose) {
   }
 }
 
+/// How far hinges A and B of a Bennett linkage drawn with hinge A at `drawn` stand from their closed-form relation at a
+/// row.
+double bennettDefect(const Table& table, std::size_t row, double alpha, double beta, double drawn) {
+  const double a = (drawn + table.at("HingeA.Angle", row)) / 2;
+  const double b = (bennettAngle(alpha, beta, drawn) + table.at("HingeB.Angle", row)) / 2;
+  return std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b) -
+         std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b);
+}
+
 // Which of a Bennett linkage's cut rows are independent changes as it moves. Between output rows the analysis follows
 // it however far apart they stand, whichever hinge is cut: the hinges keep their closed-form relation at every row.
 // Driven 0.3 rad a row or more, the loop used to come apart.
@@ -100,7 +111,6 @@ TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
   };
   for (const Shape& shape : {Shape{30, 75, 40}, Shape{50, 28, 57}, Shape{60, 120, -30}}) {
     const double alpha = shape.alpha * kDegree, beta = shape.beta * kDegree, drawn = shape.drawn * kDegree;
-    const double hingeB = bennettAngle(alpha, beta, drawn);
     for (const double perRow : {0.075, 0.3, std::numbers::pi / 2}) {
       for (const std::string solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
         for (const std::string cut : {"A", "B", "C", "D"}) {
@@ -113,13 +123,107 @@ TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
           const Table table = simulate(d);
           ASSERT_NEAR(table.last("time"), 2 * std::numbers::pi, 1e-9);
           for (std::size_t row = 0; row < table.size(); ++row) {
-            const double a = (drawn + table.at("HingeA.Angle", row)) / 2;
-            const double b = (hingeB + table.at("HingeB.Angle", row)) / 2;
-            ASSERT_NEAR(std::sin((beta - alpha) / 2) * std::sin(a) * std::sin(b),
-                        std::sin((beta + alpha) / 2) * std::cos(a) * std::cos(b), 1e-8)
-                << "row " << row;
+            ASSERT_NEAR(bennettDefect(table, row, alpha, beta, drawn), 0, 1e-8) << "row " << row;
           }
         }
+      }
+    }
+  }
+}
+
+// Beside its dead points a Bennett linkage's independent rows turn: a row used to be written with the loop open where
+// the rows in use had faded, and a long run in coarse rows used to stop where the way between two rows failed on them.
+TEST(Kinematics, ABennettLinkageDrivenLongInCoarseRowsStaysClosed) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  const double alpha = 40 * kDegree, beta = 70 * kDegree, drawn = 40 * kDegree;
+  for (const std::string cut : {"C", "B"}) {
+    SCOPED_TRACE("cut " + cut);
+    Linkage d = bennett(alpha, beta, drawn, cut);
+    d.environment(kKinematics + R"(, "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": 1e-10)")
+        .solver(R"("stop": 9000, "output_step": 1)")
+        .actuate("Motor", "A", "R1", "motion", {"-t", "-1", "0"});
+    const Table table = simulate(d);
+    ASSERT_EQ(table.last("time"), 9000);
+    for (std::size_t row = 0; row < table.size(); ++row) {
+      ASSERT_NEAR(bennettDefect(table, row, alpha, beta, drawn), 0, 1e-8) << "row " << row;
+      // Pin C as either of its links carries it.
+      const Vec one = table.vec("Cut1.CoordPosition", row), other = table.vec("Cut2.CoordPosition", row);
+      ASSERT_LT(std::hypot(one[0] - other[0], one[1] - other[1], one[2] - other[2]), 1e-9) << "row " << row;
+    }
+  }
+}
+
+/// An RSSR loop: a crank of 0.1 m on z at the origin, drawn at 40 degrees, a rocker of 0.3 m on x at (0.6, 0, 0.3), and
+/// a coupler of 0.73 m, spherical at the crank and universal at the rocker, cut at `cut`. "Swing" follows the
+/// rocker's hinge.
+struct Rssr {
+  Vec crankPin{0.07648421872844885, 0.0644217687237691, 0};
+  Vec hinge{0.6, 0, 0.3};
+  Vec rockerPin{0.6, -0.29364724938623066, 0.36141085350246194};
+
+  Diagram drawn(const std::string& cut) const {
+    const auto middle = [](const Vec& a, const Vec& b) {
+      return Vec{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+    };
+    const auto cutIf = [&](const char* joint) {
+      return std::string(R"("CutJoint": )") + (cut == joint ? "true" : "false");
+    };
+    Diagram d;
+    d.body("Crank", 1, diagonal(0.01, 0.01, 0.01), middle({0, 0, 0}, crankPin))
+        .body("Coupler", 1, diagonal(0.01, 0.01, 0.01), middle(crankPin, rockerPin))
+        .body("Rocker", 1, diagonal(0.01, 0.01, 0.01), middle(hinge, rockerPin))
+        .joint("J1", kGround, "Crank", {0, 0, 0}, {revolute("R1", kZ)}, cutIf("J1"))
+        .joint("SA", "Crank", "Coupler", crankPin, {spherical()}, cutIf("SA"))
+        .joint("UB", "Rocker", "Coupler", rockerPin,
+               {revolute("R1", kX), revolute("R2", {0, 0.7103834832266774, 0.7038148241964878})}, cutIf("UB"))
+        .joint("J4", kGround, "Rocker", hinge, {revolute("R1", kX)}, cutIf("J4"))
+        .senseJoint("Swing", "J4", "R1", {"Angle"});
+    return d;
+  }
+
+  static Vec minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+  static double dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+  /// The two angles of the rocker's hinge at which the coupler reaches the crank turned by `crank`.
+  std::array<double, 2> rockerAngles(double crank) const {
+    const Vec pin{std::cos(crank) * crankPin[0] - std::sin(crank) * crankPin[1],
+                  std::sin(crank) * crankPin[0] + std::cos(crank) * crankPin[1], crankPin[2]};
+    const Vec e = minus(hinge, pin), arm = minus(rockerPin, hinge);
+    const Vec coupler = minus(rockerPin, crankPin);
+    const double length = std::sqrt(dot(coupler, coupler));
+    const double a = e[1] * arm[1] + e[2] * arm[2], b = e[2] * arm[1] - e[1] * arm[2];
+    const double c = (length * length - dot(e, e) - dot(arm, arm)) / 2 - e[0] * arm[0];
+    const double base = std::atan2(b, a), opening = std::acos(std::clamp(c / std::hypot(a, b), -1.0, 1.0));
+    return {base + opening, base - opening};
+  }
+};
+
+// The drawn branch of a spatial loop is the one that the crank reaches turning continuously: with the crank 0.5 rad a
+// row, the rocker used to stand on the other branch in some ten rows of 27 under these cuts.
+TEST(Kinematics, ASpatialLoopKeepsItsBranchInCoarseRows) {
+  const Rssr rssr;
+  for (const std::string cut : {"UB", "J4"}) {
+    for (const double rate : {1.0, -1.0}) {
+      SCOPED_TRACE("cut " + cut + ", crank at " + json(rate) + " rad/s");
+      Diagram d = rssr.drawn(cut);
+      d.environment(kKinematics + R"(, "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": 1e-10)")
+          .solver(R"("stop": 13, "output_step": 0.5)")
+          .actuate("Motor", "J1", "R1", "motion", {json(rate) + "*t", json(rate), "0"});
+      const Table table = simulate(d);
+      // The rocker's angle on the drawn branch, followed in fine steps of the crank.
+      double crank = 0, rocker = 0;
+      for (std::size_t row = 0; row < table.size(); ++row) {
+        const double to = rate * table.at("time", row);
+        for (int k = 1; k <= 500; ++k) {
+          const std::array<double, 2> both = rssr.rockerAngles(crank + (to - crank) * k / 500);
+          const auto apart = [&](double angle) {
+            return std::abs(std::remainder(angle - rocker, 2 * std::numbers::pi));
+          };
+          rocker = apart(both[0]) < apart(both[1]) ? both[0] : both[1];
+        }
+        crank = to;
+        EXPECT_NEAR(std::remainder(table.at("Swing.Angle", row) - rocker, 2 * std::numbers::pi), 0, 1e-9)
+            << "row " << row;
       }
     }
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,63 @@ TEST(Trimming, ScaledCopiesOfALoopRestAtTheSameAngles) {
                        (scaledGravity ? " times as large, gravity too" : " times as large"));
           EXPECT_NEAR(trimmed(scaledLoop(loop, size, scaledGravity, cut)).last("Turn.Angle"), reference, 1e-8);
         }
+      }
+    }
+  }
+}
+
+/// A crank-rocker on hinges 1 apart, crank 0.3, coupler 1 and rocker 0.8, drawn open with the crank at 60 degrees,
+/// each link of unit mass: the pins with the crank turned by `turn` on the branch on which it is drawn.
+std::vector<Vec> crankRockerPins(double turn) {
+  const double crank = std::numbers::pi / 3 + turn;
+  const Vec pin{0.3 * std::cos(crank), 0.3 * std::sin(crank), 0};
+  const double dx = 1 - pin[0], dy = -pin[1], reach = std::hypot(dx, dy);
+  const double along = (1 - 0.64 + reach * reach) / (2 * reach), across = std::sqrt(1 - along * along);
+  return {{0, 0, 0},
+          pin,
+          {pin[0] + (along * dx - across * dy) / reach, pin[1] + (along * dy + across * dx) / reach, 0},
+          {1, 0, 0}};
+}
+
+/// Where the potential of gravity and of a spring k (θ - bias) on the crank is stationary along the drawn branch.
+std::vector<double> crankRockerEquilibria(double k, double bias) {
+  const auto potential = [&](double turn) {
+    const std::vector<Vec> pins = crankRockerPins(turn);
+    double height = 0;
+    for (std::size_t i = 0; i + 1 < pins.size(); ++i) height += (pins[i][1] + pins[i + 1][1]) / 2;
+    return kGravity * height + k * (turn - bias) * (turn - bias) / 2;
+  };
+  const auto slope = [&](double turn) { return (potential(turn + 1e-6) - potential(turn - 1e-6)) / 2e-6; };
+  std::vector<double> roots;
+  for (double from = -4 * std::numbers::pi; from < 4 * std::numbers::pi; from += 1e-3) {
+    double low = from, high = from + 1e-3;
+    if (slope(low) * slope(high) > 0) continue;
+    for (int i = 0; i < 60; ++i) (slope(low) * slope((low + high) / 2) <= 0 ? high : low) = (low + high) / 2;
+    roots.push_back((low + high) / 2);
+  }
+  return roots;
+}
+
+// A loop closes on two branches, which only poses that take it apart join: a trim must stay on the one on which the
+// machine is drawn, whichever joint is cut and at every size, where its steps used to open the loop and close it
+// crossed.
+TEST(Trimming, ACrankRockerOnASpringRestsOnItsDrawnBranch) {
+  struct Spring {
+    double k, bias;
+  };
+  for (const Spring spring : {Spring{20, -3}, Spring{5, -2}, Spring{2, -3}}) {
+    const std::vector<double> equilibria = crankRockerEquilibria(spring.k, spring.bias);
+    const TrimmedLoop loop{"crank-rocker", crankRockerPins(0), {}, {1, 1, 1}};
+    for (const std::size_t cut : {std::size_t{4}, std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      for (const double size : {1e-3, 1.0, 1e3}) {
+        SCOPED_TRACE(json(spring.k) + " (θ - " + json(spring.bias) + ") cut at P" + std::to_string(cut) + " drawn " +
+                     json(size) + " times as large");
+        Diagram d = scaledLoop(loop, size, true, cut);
+        d.actuate("Spring", "P0", "R1", "force",
+                  {json(-spring.k * size * size) + " * (Turn.Angle - " + json(spring.bias) + ")"});
+        const double turn = trimmed(d).last("Turn.Angle");
+        const auto nearest = std::ranges::min(equilibria, {}, [&](double root) { return std::abs(root - turn); });
+        EXPECT_NEAR(turn, nearest, 1e-7);
       }
     }
   }

@@ -100,10 +100,11 @@ void assembleFromStartOnDrawnBranch(Mechanism& mechanism, DofCounts counts) {
 
 /// Held far from where it is drawn, an over-constrained loop may close where the rows chosen at the start have nearly
 /// lost their rank: they close it only roughly, and the rows in use look independent there, so that a held coordinate
-/// would seem redundant. The rows are then chosen anew, and close it exactly.
-void closeOnRowsThatKeepTheirRank(Mechanism& mechanism) {
-  if (!renewCollapsedRows(mechanism)) return;
+/// would seem redundant. The rows are then chosen anew, and close it exactly. Returns whether they were.
+bool closeOnRowsThatKeepTheirRank(Mechanism& mechanism) {
+  if (!renewCollapsedRows(mechanism)) return false;
   if (!assembleByContinuation(mechanism, Precision::Machine)) mechanism.methods->assemblyCheckMethod(mechanism);
+  return true;
 }
 
 /// Chooses the rows at the configuration that the machine starts from, and returns whether its drivers passed the rank
@@ -237,7 +238,13 @@ void reassemble(Mechanism& mechanism) {
     if (assembleByContinuation(mechanism, Precision::Tolerances) || !mustClose) return;
     if (!assembleByContinuation(mechanism, Precision::Machine)) mechanism.methods->assemblyCheckMethod(mechanism);
   };
-  settlePositions(mechanism, [&] { kinematics ? followDrivenMotion(mechanism, closeAgain) : closeAgain(); });
+  settlePositions(mechanism, [&] {
+    if (!kinematics) return closeAgain();
+    followDrivenMotion(mechanism, closeAgain);
+    // A row of an over-constrained loop that the rows in use leave out opens where those rows lose their rank, as
+    // beside a Bennett linkage's dead point: there the rows are chosen again and the loop closed on them.
+    if (mustClose && closeOnRowsThatKeepTheirRank(mechanism)) recordDrivenPositions(mechanism);
+  });
   settleVelocities(mechanism);
 }
 

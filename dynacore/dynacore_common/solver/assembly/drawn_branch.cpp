@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <numbers>
 
 #include "common/records/engine_exports.h"
@@ -30,6 +31,7 @@ constexpr double kSliver = 1e-6;         ///< of the rest of a path
 constexpr int kHalvings = 16;            ///< of a path's longest step, before it is given up
 constexpr double kJoiningStep = 0.5;     ///< of the way from the path's end to the first attempt
 constexpr int kMaxRounds = 4000;         ///< and four for each longest step the path needs
+constexpr double kRescaling = 16 * std::numeric_limits<double>::epsilon();  ///< of a joint's largest coordinate
 
 EngineError unreachable(const char* blockName) {
   return setErrorMsg(
@@ -266,6 +268,7 @@ bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions
 enum class OffTangent {
   Fails,      ///< it is not followed
   TakenLast,  ///< it is followed once more, each closed step taken where it lands
+  OneStep,    ///< it is tried in one step on its tangent, which is taken where it lands there however far it turns
 };
 
 template <class Place>
@@ -314,7 +317,8 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
   };
   bool offTangent = false;
   const double firstLongestStep = longestStep;
-  const int attempts = kRestarts + (offTangentPath == OffTangent::TakenLast ? 1 : 0);
+  const bool oneStep = offTangentPath == OffTangent::OneStep;
+  const int attempts = oneStep ? 0 : kRestarts + (offTangentPath == OffTangent::TakenLast ? 1 : 0);
   for (int attempt = 0; attempt <= attempts; ++attempt, longestStep /= 4) {
     if (attempt > 0) restoreJointPositions(mechanism, work.pathStart);
     // Where the held coordinate itself turns back, as a slide does at the end of its stroke, the bodies move as the
@@ -342,11 +346,14 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       place(reached, target);
       const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
       const double turn = largestTurn(mechanism, work.pathRotations);
-      const bool closed = converged && turn <= kLargestTurn;
-      const bool onTangent = !checksTangent || (onTangentSoFar ? largestTurn(mechanism, work.guessRotations) <=
-                                                                     kOffTangent * turn + kTangentFloor
-                                                               : closed && straightHalfway(reached, target, turn));
+      const bool closed = converged && (oneStep || turn <= kLargestTurn);
+      // A step in one, which may turn the bodies far, is held to the tangent as a step no longer than the longest.
+      const double allowance = kOffTangent * (oneStep ? std::min(turn, kLargestTurn) : turn) + kTangentFloor;
+      const bool onTangent =
+          !checksTangent || (onTangentSoFar ? largestTurn(mechanism, work.guessRotations) <= allowance
+                                            : closed && straightHalfway(reached, target, turn));
       offTangent = closed && !onTangent;
+      if (oneStep && !(closed && onTangent)) break;
       if (!(closed && onTangent)) {
         step = (target - reached) / 2;
         continue;
@@ -504,17 +511,53 @@ bool followDrivenPath(Mechanism& mechanism) {
   forEachDriven(mechanism, guess, [&](int k, bool angular, double& /*slot*/) {
     if (angular) largestAngle = std::max(largestAngle, std::abs(work.drivenTargets[k] - work.drivenValues[k]));
   });
-  const double ratio = work.haveDrivenRate ? drivenStepRatio(mechanism, guess) : 0;
-  for (std::size_t i = 0; i < guess.size(); ++i) work.pathRate[i] = ratio * work.drivenRowRate[i];
-  restoreJointPositions(mechanism, work.drivenRowPositions);
-  const double longestStep = largestAngle > kLargestTurn ? kLargestTurn / largestAngle : 1;
-  return followPath(mechanism, longestStep, ratio != 0, OffTangent::Fails, [&](double from, double to) {
+  const auto place = [&](double from, double to) {
     for (std::size_t i = 0; i < guess.size(); ++i) guess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
     forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) {
       const double start = work.drivenValues[k];
       slot = to == 1 ? work.drivenTargets[k] : start + to * (work.drivenTargets[k] - start);
     });
-  });
+  };
+  const double ratio = work.haveDrivenRate ? drivenStepRatio(mechanism, guess) : 0;
+  // A row through which the drivers turn no further than a step of the way, or one like the last that was taken in one,
+  // is tried in one.
+  const bool tryOneStep = largestAngle <= kLargestTurn || work.drivenRateIsSecant;
+  if (ratio != 0 && !work.pathChoosesRows && tryOneStep) {
+    // Where the whole row lands on the tangent, there is no choice of branch on the way: a screw or a geared wheel
+    // turns as the tangent says however far, and a row short beside the curvature of the way lands near its guess.
+    // The row's secant then guesses the next row, but is no tangent to start a way of shorter steps on.
+    for (std::size_t i = 0; i < guess.size(); ++i) work.pathRate[i] = ratio * work.drivenRowRate[i];
+    restoreJointPositions(mechanism, work.drivenRowPositions);
+    if (followPath(mechanism, 1, true, OffTangent::OneStep, place)) {
+      work.drivenRateIsSecant = true;
+      return true;
+    }
+  }
+  const double tangentRatio = work.drivenRateIsSecant ? 0 : ratio;
+  for (std::size_t i = 0; i < guess.size(); ++i) work.pathRate[i] = tangentRatio * work.drivenRowRate[i];
+  if (work.pathChoosesRows && !chooseRowsAt(mechanism, work.drivenRowPositions)) return false;
+  restoreJointPositions(mechanism, work.drivenRowPositions);
+  const double longestStep = largestAngle > kLargestTurn ? kLargestTurn / largestAngle : 1;
+  work.drivenRateIsSecant = false;
+  return followPath(mechanism, longestStep, tangentRatio != 0, OffTangent::Fails, place);
+}
+
+/// Whether two configurations are the same to the rounding with which a joint's quaternion is scaled back to unit
+/// length: each coordinate of a joint agrees to a few roundings of the joint's largest one.
+bool sameConfiguration(const Mechanism& mechanism, const Buffer<double>& one, const Buffer<double>& other) {
+  std::size_t offset = 0;
+  for (const Joint& joint : movingJoints(mechanism)) {
+    const auto count = static_cast<std::size_t>(joint.info->positionCount);
+    double largest = 0;
+    for (std::size_t i = offset; i < offset + count; ++i) {
+      largest = std::max({largest, std::abs(one[i]), std::abs(other[i])});
+    }
+    for (std::size_t i = offset; i < offset + count; ++i) {
+      if (std::abs(one[i] - other[i]) > kRescaling * largest) return false;
+    }
+    offset += count;
+  }
+  return true;
 }
 
 /// Whether every constraint holds within the assembly tolerances. It leaves the error record as it stands.
@@ -592,7 +635,7 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
   Buffer<double>& guess = work.pathGuess;
   std::copy(work.drivenRowPositions.begin(), work.drivenRowPositions.end(), guess.begin());
   forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
-  const bool goesOn = work.haveDrivenRow && std::equal(guess.begin(), guess.end(), start.begin());
+  const bool goesOn = work.haveDrivenRow && sameConfiguration(mechanism, guess, start);
 
   std::exception_ptr failure;
   EngineErrorRecord failureRecord{};
@@ -603,15 +646,27 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
     failure = std::current_exception();
     failureRecord = *getErrorMsg();
   }
+  Buffer<double>& first = work.firstAttemptPositions;
   if (goesOn) {
-    Buffer<double>& first = work.firstAttemptPositions;
     saveJointPositions(mechanism, first);
     saveRotations(mechanism, work.firstAttemptRotations);
-    bool reached = false;
-    try {
-      reached = followDrivenPath(mechanism);
-    } catch (const EngineError&) {
-      clearErrorMsg();  // a configuration on the way had no valid coordinates
+    const auto follow = [&] {
+      try {
+        return followDrivenPath(mechanism);
+      } catch (const EngineError&) {
+        clearErrorMsg();  // a configuration on the way had no valid coordinates
+        return false;
+      }
+    };
+    bool reached = follow();
+    if (!reached && failure && work.haveRedundantRows) {
+      // In an over-constrained loop the rows that the way needs turn as it moves, as they do on the way from the drawn
+      // configuration: where the first attempt failed too, it is followed once more on rows chosen as it goes.
+      const FirstAttemptRows rows(mechanism);
+      work.pathChoosesRows = true;
+      reached = follow();
+      work.pathChoosesRows = false;
+      if (!reached) rows.restore();
     }
     work.haveDrivenRate = reached;
     if (reached) {
@@ -637,6 +692,8 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
   work.haveDrivenRow = true;
   if (!goesOn) work.haveDrivenRate = false;
 }
+
+void recordDrivenPositions(Mechanism& mechanism) { saveJointPositions(mechanism, mechanism.kdata->drivenRowPositions); }
 
 void recordDrivenRow(Mechanism& mechanism) {
   KinematicData& work = *mechanism.kdata;

@@ -37,6 +37,9 @@ EngineError unreachableStart(Mechanism& mechanism);
 /// attempt and its error.
 void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& firstAttempt);
 
+/// Takes the configuration to which the last output's has been closed again as that output's.
+void recordDrivenPositions(Mechanism& mechanism);
+
 /// Takes the assembled configuration as the last output's, for the way to the next.
 void recordDrivenRow(Mechanism& mechanism);
 
