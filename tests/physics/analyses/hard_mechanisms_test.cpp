@@ -302,6 +302,29 @@ TEST_P(HardMechanism, ParallelCranksPassEveryDeadCentre) {
   }
 }
 
+/// The environment of a run under `solver` whose constraint tolerances are 1e-10 and 1e-10 of `length`, assembled to
+/// 1e-6 of it.
+std::string tightLoops(const char* solver, bool robust, double length) {
+  return std::string(R"("UseRobustSingularityHandling": )") + (robust ? "true" : "false") +
+         R"(, "ConstraintSolverType": ")" + solver +
+         R"(", "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": )" + json(1e-10 * length) +
+         R"(, "LinearAssemblyTolerance": )" + json(1e-6 * length);
+}
+
+/// How far the energy of a run spreads, over its largest kinetic energy: `energies(row)` gives the kinetic and the
+/// potential energy at a row.
+template <class Energies>
+double energySpread(const Table& table, Energies energies) {
+  double largestKinetic = 0, lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const auto [kinetic, potential] = energies(row);
+    largestKinetic = std::max(largestKinetic, kinetic);
+    lowest = std::min(lowest, kinetic + potential);
+    highest = std::max(highest, kinetic + potential);
+  }
+  return (highest - lowest) / largestKinetic;
+}
+
 struct ShortCrankCase {
   int cranks;
   double length;    ///< of each crank; they stand 0.8 m apart
@@ -344,30 +367,26 @@ TEST(ShortCranks, FarApartKeepTheirEnergyThroughTheirDeadCentres) {
                    *c.cut != 0 ? cut("Pin" + n) : "")
             .senseJoint("Turn" + n, "Hinge" + n, "R1", {"Angle", "ArcVelocity"});
       }
-      d.environment(R"("UseRobustSingularityHandling": )" + std::string(c.robust ? "true" : "false") +
-                    R"(, "ConstraintSolverType": ")" + solver +
-                    R"(", "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": )" + json(1e-10 * r) +
-                    R"(, "LinearAssemblyTolerance": )" + json(1e-6 * r))
+      d.environment(tightLoops(solver, c.robust, r))
           .solver(R"("stop": 2, "output_step": 0.001, "rel_tol": 1e-10, "abs_tol": 1e-10)")
           .start("Start", "Hinge0", "R1", 0, 15);
       const Table table = simulate(d);
       ASSERT_EQ(table.last("time"), 2);
 
-      double largestKinetic = 0, lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
-      for (std::size_t row = 0; row < table.size(); ++row) {
-        const Vec v = table.vec("BarAt.Velocity", row);
-        double kinetic = kBarMass * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / 2;
-        double potential = kBarMass * kGravity * table.vec("BarAt.CoordPosition", row)[1];
-        for (int i = 0; i < c.cranks; ++i) {
-          const std::string turn = "Turn" + std::to_string(i);
-          kinetic += kCrankMass * r * r / 3 * std::pow(table.at(turn + ".ArcVelocity", row), 2) / 2;
-          potential += kCrankMass * kGravity * r / 2 * std::cos(table.at(turn + ".Angle", row));
-        }
-        largestKinetic = std::max(largestKinetic, kinetic);
-        lowest = std::min(lowest, kinetic + potential);
-        highest = std::max(highest, kinetic + potential);
-      }
-      EXPECT_LT((highest - lowest) / largestKinetic, 1e-5);
+      EXPECT_LT(energySpread(table,
+                             [&](std::size_t row) {
+                               const Vec v = table.vec("BarAt.Velocity", row);
+                               double kinetic = kBarMass * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / 2;
+                               double potential = kBarMass * kGravity * table.vec("BarAt.CoordPosition", row)[1];
+                               for (int i = 0; i < c.cranks; ++i) {
+                                 const std::string turn = "Turn" + std::to_string(i);
+                                 kinetic +=
+                                     kCrankMass * r * r / 3 * std::pow(table.at(turn + ".ArcVelocity", row), 2) / 2;
+                                 potential += kCrankMass * kGravity * r / 2 * std::cos(table.at(turn + ".Angle", row));
+                               }
+                               return std::pair{kinetic, potential};
+                             }),
+                1e-5);
     }
   }
 }
@@ -435,30 +454,25 @@ TEST(NearlySingularChains, KeepTheirEnergyThroughTheirFlatPoses) {
                        {"CoordPosition", "Velocity", "ArcVelocity"});
         bodies.emplace_back("OnCoupler" + n, inertia);
       }
-      d.environment(R"("Gravity": [0, )" + json(-c.gravity * s) + R"(, 0], "UseRobustSingularityHandling": )" +
-                    (c.robust ? "true" : "false") + R"(, "ConstraintSolverType": ")" + solver +
-                    R"(", "Dimensionality": ")" + c.dimensions +
-                    R"(", "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": )" + json(1e-10 * s) +
-                    R"(, "LinearAssemblyTolerance": )" + json(1e-6 * s))
+      d.environment(tightLoops(solver, c.robust, s) + R"(, "Gravity": [0, )" + json(-c.gravity * s) +
+                    R"(, 0], "Dimensionality": ")" + c.dimensions + '"')
           .solver(R"("stop": 1.5, "output_step": 0.001, "rel_tol": 1e-10, "abs_tol": 1e-10)")
           .start("Start", "Hinge0", "R1", 0, 4);
       const Table table = simulate(d);
       ASSERT_EQ(table.last("time"), 1.5);
 
-      double largestKinetic = 0, lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
-      for (std::size_t row = 0; row < table.size(); ++row) {
-        double kinetic = 0, potential = 0;
-        for (const auto& [sensor, inertia] : bodies) {
-          const Vec v = table.vec(sensor + ".Velocity", row);
-          const double turn = table.at(sensor + ".ArcVelocity[2]", row);
-          kinetic += (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + inertia * turn * turn) / 2;
-          potential += c.gravity * s * table.vec(sensor + ".CoordPosition", row)[1];
-        }
-        largestKinetic = std::max(largestKinetic, kinetic);
-        lowest = std::min(lowest, kinetic + potential);
-        highest = std::max(highest, kinetic + potential);
-      }
-      EXPECT_LT((highest - lowest) / largestKinetic, 1e-6);
+      EXPECT_LT(energySpread(table,
+                             [&](std::size_t row) {
+                               double kinetic = 0, potential = 0;
+                               for (const auto& [sensor, inertia] : bodies) {
+                                 const Vec v = table.vec(sensor + ".Velocity", row);
+                                 const double turn = table.at(sensor + ".ArcVelocity[2]", row);
+                                 kinetic += (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + inertia * turn * turn) / 2;
+                                 potential += c.gravity * s * table.vec(sensor + ".CoordPosition", row)[1];
+                               }
+                               return std::pair{kinetic, potential};
+                             }),
+                1e-6);
     }
   }
 }
