@@ -411,7 +411,14 @@ std::ostream& operator<<(std::ostream& out, const NearlySingularChain& c) {
 // whatever part of the rows J Jᵀ still sees.
 TEST(NearlySingularChains, KeepTheirEnergyThroughTheirFlatPoses) {
   const NearlySingularChain cases[] = {
-      {3, 1, 1e-9}, {15, 1, 1e-6}, {8, 0.9, 1e-8}, {3, 1, 1e-9, 1e-3, 9.81, "3D Only", true}, {5, 1, 1e-8, 1e3, 9.81},
+      {3, 1, 1e-9},
+      {15, 1, 1e-6},
+      {8, 0.9, 1e-8},
+      {3, 1, 1e-9, 1e-3, 9.81, "3D Only", true},
+      {5, 1, 1e-8, 1e3, 9.81},
+      {10, 1, 1e-8},
+      {5, 1, 1e-9, 1e3, 9.81, "3D Only", true},
+      {12, 0.9, 1e-8},
   };
   constexpr double kSpan = 1, kCrank = 0.5;
   for (const NearlySingularChain& c : cases) {

@@ -22,23 +22,31 @@ constexpr int kStabilisingPasses = 2;
 enum class Factor { Cholesky, PivotedQr, PivotedQrLoadedRows };
 
 /// Whether a row of the m rows of J M⁻¹ Jᵀ may carry a load, given its pivot and scale in the equilibrated factors of
-/// J Jᵀ (`plain`, `plainScale`) and of J M⁻¹ Jᵀ (`weighted`, `weightedScale`). A row that J Jᵀ holds does. One that
-/// only the masses hold does where the share of it that J Jᵀ has left, its pivot over its scale, is no less than the
-/// masses' share times the fourth root of the rank floor: the square of the cosine with which `normalMatrixScales`
-/// joins rows, halfway between the floor and 1 on a logarithmic scale.
+/// J Jᵀ (`plain`, `plainScale`) and of J M⁻¹ Jᵀ (`weighted`, `weightedScale`), and the number `own` of the rows of its
+/// constraint. A row that J Jᵀ holds does. One that J Jᵀ does not hold does where the masses' metric holds it against
+/// the rank floor of a solve of its constraint's rows alone, and the share of it that J Jᵀ has left, its pivot over its
+/// scale, is no less than the masses' share times the fourth root of the rank floor: the square of the cosine with
+/// which `normalMatrixScales` joins rows, halfway between the floor and 1 on a logarithmic scale.
 ///
 /// Where a machine comes near a singular pose, as a chain of nearly parallel four-bars beside its flat pose, a row
 /// fades alike in both metrics, since it is the joints' geometry that cancels it; its load is what turns the machine
 /// through that pose, and without it the velocity corrections would keep the loops closed by taking the kinetic
-/// energy. The row along short cranks set far apart fades in J Jᵀ some (r/L)² more than in the masses' metric, r
-/// the cranks and L their spacing: beside the bar's long lever arms J Jᵀ sees little of it even away from the dead
-/// centre, while the light cranks yield to it. Beside the dead centre its multiplier would be the velocities' error on
-/// it over a vanishing pivot, some 1e9 for an error of 1e-8 m/s, and that load would do work on the error at every
-/// step; a multiplier that comes and goes between the stages of a step shrinks the step to nothing. The velocity
-/// corrections still hold such a row. Both shares are ratios within one metric, and so do not change with the units.
-bool carriesLoad(double plain, double plainScale, double weighted, double weightedScale, int m) {
+/// energy. The rank floor grows with the order m, as the rounding of a solve of m rows may; along a chain of loops
+/// that fade together it would drop the rows of every loop once the chain is long enough, however far each stands from
+/// its singular pose. Across a chain of 10 such loops, 1e-7 of the links' length from the change point, the row's
+/// share in the masses' metric stays some 6 times above the floor of its own constraint but dips under the one of all
+/// 20 rows. A machine of one loop keeps the floor of all its rows, and with it a loop at its singular pose drops the
+/// fading row, whose pivot there is rounding.
+///
+/// The row along short cranks set far apart fades in J Jᵀ some (r/L)² more than in the masses' metric, r the cranks
+/// and L their spacing: beside the bar's long lever arms J Jᵀ sees little of it even away from the dead centre, while
+/// the light cranks yield to it. Beside the dead centre its multiplier would be the velocities' error on it over a
+/// vanishing pivot, some 1e9 for an error of 1e-8 m/s, and that load would do work on the error at every step; a
+/// multiplier that comes and goes between the stages of a step shrinks the step to nothing. The velocity corrections
+/// still hold such a row. Both shares are ratios within one metric, and so do not change with the units.
+bool carriesLoad(double plain, double plainScale, double weighted, double weightedScale, int m, int own) {
   if (holdsPivot(plain, m, plainScale)) return true;
-  if (!holdsPivot(weighted, m, weightedScale)) return false;
+  if (!holdsPivot(weighted, own, weightedScale)) return false;
   const double lostAlike = std::sqrt(std::sqrt(kNormalPivotFloor * m));
   return std::abs(plain) * weightedScale >= lostAlike * std::abs(weighted) * plainScale;
 }
@@ -90,10 +98,19 @@ void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   for (int k = 0; k < n; ++k) std::copy_n(plain + work.massPivots[k] * n, n, ordered + k * n);
   std::fill_n(work.pivots.data(), n, kPivotFirst);
   qrFactorPivot(n, n, ordered, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  // The rows of one constraint stand together.
+  const auto ownRows = [&](int row) {
+    int first = row, last = row;
+    while (first > 0 && constraintOf[first - 1] == constraintOf[row]) --first;
+    while (last + 1 < n && constraintOf[last + 1] == constraintOf[row]) ++last;
+    return last - first + 1;
+  };
   for (int k = 0; k < n; ++k) {
     const int row = work.massPivots[k];
-    work.massRowsHeld[row] =
-        carriesLoad(ordered[k * (n + 1)], work.rowScales[row], matrix[k * (n + 1)], work.massRowScales[row], n) ? 1 : 0;
+    work.massRowsHeld[row] = carriesLoad(ordered[k * (n + 1)], work.rowScales[row], matrix[k * (n + 1)],
+                                         work.massRowScales[row], n, ownRows(row))
+                                 ? 1
+                                 : 0;
   }
 }
 
