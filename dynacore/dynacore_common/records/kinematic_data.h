@@ -30,7 +30,7 @@ struct KinematicData {
   Buffer<int> massPivots;
   Buffer<double> massRowSizes;   ///< each row's size in its own unit, by `buildMatrix`
   Buffer<double> massRowScales;  ///< of the QR factor, by `normalMatrixScales`
-  Buffer<int> massRowsHeld;      ///< of the QR factor: whether each row holds in J Jᵀ, and so is kept
+  Buffer<int> massRowsHeld;      ///< of the QR factor: whether each row may carry a load in `lagrange`
   Buffer<double> massDiagonal;   ///< of J M⁻¹ Jᵀ before its Cholesky factor overwrites it
 
   // The normal matrix J Jᵀ and its pivoted QR. Whoever else writes one of the three arrays clears the flag.

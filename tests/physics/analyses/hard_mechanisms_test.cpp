@@ -302,6 +302,29 @@ TEST_P(HardMechanism, ParallelCranksPassEveryDeadCentre) {
   }
 }
 
+/// The environment of a run under `solver` whose constraint tolerances are 1e-10 and 1e-10 of `length`, assembled to
+/// 1e-6 of it.
+std::string tightLoops(const char* solver, bool robust, double length) {
+  return std::string(R"("UseRobustSingularityHandling": )") + (robust ? "true" : "false") +
+         R"(, "ConstraintSolverType": ")" + solver +
+         R"(", "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": )" + json(1e-10 * length) +
+         R"(, "LinearAssemblyTolerance": )" + json(1e-6 * length);
+}
+
+/// How far the energy of a run spreads, over its largest kinetic energy: `energies(row)` gives the kinetic and the
+/// potential energy at a row.
+template <class Energies>
+double energySpread(const Table& table, Energies energies) {
+  double largestKinetic = 0, lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const auto [kinetic, potential] = energies(row);
+    largestKinetic = std::max(largestKinetic, kinetic);
+    lowest = std::min(lowest, kinetic + potential);
+    highest = std::max(highest, kinetic + potential);
+  }
+  return (highest - lowest) / largestKinetic;
+}
+
 struct ShortCrankCase {
   int cranks;
   double length;    ///< of each crank; they stand 0.8 m apart
@@ -344,30 +367,119 @@ TEST(ShortCranks, FarApartKeepTheirEnergyThroughTheirDeadCentres) {
                    *c.cut != 0 ? cut("Pin" + n) : "")
             .senseJoint("Turn" + n, "Hinge" + n, "R1", {"Angle", "ArcVelocity"});
       }
-      d.environment(R"("UseRobustSingularityHandling": )" + std::string(c.robust ? "true" : "false") +
-                    R"(, "ConstraintSolverType": ")" + solver +
-                    R"(", "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": )" + json(1e-10 * r) +
-                    R"(, "LinearAssemblyTolerance": )" + json(1e-6 * r))
+      d.environment(tightLoops(solver, c.robust, r))
           .solver(R"("stop": 2, "output_step": 0.001, "rel_tol": 1e-10, "abs_tol": 1e-10)")
           .start("Start", "Hinge0", "R1", 0, 15);
       const Table table = simulate(d);
       ASSERT_EQ(table.last("time"), 2);
 
-      double largestKinetic = 0, lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
-      for (std::size_t row = 0; row < table.size(); ++row) {
-        const Vec v = table.vec("BarAt.Velocity", row);
-        double kinetic = kBarMass * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / 2;
-        double potential = kBarMass * kGravity * table.vec("BarAt.CoordPosition", row)[1];
-        for (int i = 0; i < c.cranks; ++i) {
-          const std::string turn = "Turn" + std::to_string(i);
-          kinetic += kCrankMass * r * r / 3 * std::pow(table.at(turn + ".ArcVelocity", row), 2) / 2;
-          potential += kCrankMass * kGravity * r / 2 * std::cos(table.at(turn + ".Angle", row));
-        }
-        largestKinetic = std::max(largestKinetic, kinetic);
-        lowest = std::min(lowest, kinetic + potential);
-        highest = std::max(highest, kinetic + potential);
+      EXPECT_LT(energySpread(table,
+                             [&](std::size_t row) {
+                               const Vec v = table.vec("BarAt.Velocity", row);
+                               double kinetic = kBarMass * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / 2;
+                               double potential = kBarMass * kGravity * table.vec("BarAt.CoordPosition", row)[1];
+                               for (int i = 0; i < c.cranks; ++i) {
+                                 const std::string turn = "Turn" + std::to_string(i);
+                                 kinetic +=
+                                     kCrankMass * r * r / 3 * std::pow(table.at(turn + ".ArcVelocity", row), 2) / 2;
+                                 potential += kCrankMass * kGravity * r / 2 * std::cos(table.at(turn + ".Angle", row));
+                               }
+                               return std::pair{kinetic, potential};
+                             }),
+                1e-5);
+    }
+  }
+}
+
+struct NearlySingularChain {
+  int stages;
+  double coupler;  ///< 1 m for nearly parallelograms, 0.9 m for four-bars near a change point
+  double delta;    ///< how much longer each rocker is than it would be at the change point
+  double size = 1, gravity = 0;
+  const char* dimensions = "2D Only";
+  bool robust = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const NearlySingularChain& c) {
+  return out << c.stages << " stages, coupler " << c.coupler << " m, rocker " << c.delta << " m longer, at " << c.size
+             << " times the size, gravity " << c.gravity << ", " << c.dimensions << (c.robust ? ", robust" : "");
+}
+
+// A row of four-bars on hinges 1 m apart, each rocker the crank of the next: cranks 0.5 m, rockers longer by δ than
+// the change point asks, rods of 1 kg. Twice a turn every stage passes beside its flat pose, where the smallest
+// singular value of its loop is about √δ; the loads that turn the stages through it are large and must be applied,
+// whatever part of the rows J Jᵀ still sees.
+TEST(NearlySingularChains, KeepTheirEnergyThroughTheirFlatPoses) {
+  const NearlySingularChain cases[] = {
+      {3, 1, 1e-9},
+      {15, 1, 1e-6},
+      {8, 0.9, 1e-8},
+      {3, 1, 1e-9, 1e-3, 9.81, "3D Only", true},
+      {5, 1, 1e-8, 1e3, 9.81},
+      {10, 1, 1e-8},
+      {5, 1, 1e-9, 1e3, 9.81, "3D Only", true},
+      {12, 0.9, 1e-8},
+  };
+  constexpr double kSpan = 1, kCrank = 0.5;
+  for (const NearlySingularChain& c : cases) {
+    for (const char* solver : {"Stabilizing", "Tolerancing", "Machine precision"}) {
+      SCOPED_TRACE(::testing::PrintToString(c) + " under " + solver);
+      const double s = c.size, rocker = kSpan + kCrank - c.coupler + c.delta;
+      // Each stage drawn with its crank upright on the first, its coupler above the line of the hinges.
+      std::vector<double> angles{std::numbers::pi / 2};
+      for (int k = 0; k < c.stages; ++k) {
+        const double px = k * kSpan + kCrank * std::cos(angles[k]), py = kCrank * std::sin(angles[k]);
+        const double dx = (k + 1) * kSpan - px, dy = -py, d = std::hypot(dx, dy);
+        const double along = (d * d + c.coupler * c.coupler - rocker * rocker) / (2 * d);
+        const double across = std::sqrt(c.coupler * c.coupler - along * along);
+        const double qx = px + (along * dx + across * dy) / d, qy = py + (along * dy - across * dx) / d;
+        const double qx2 = px + (along * dx - across * dy) / d, qy2 = py + (along * dy + across * dx) / d;
+        angles.push_back(qy2 > qy ? std::atan2(qy2, qx2 - (k + 1) * kSpan) : std::atan2(qy, qx - (k + 1) * kSpan));
       }
-      EXPECT_LT((highest - lowest) / largestKinetic, 1e-5);
+      const auto at = [&](int k, double length) {
+        return Vec{s * (k * kSpan + length * std::cos(angles[k])), s * length * std::sin(angles[k]), 0};
+      };
+      const auto middle = [](const Vec& a, const Vec& b) { return Vec{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0}; };
+      Diagram d;
+      std::vector<std::pair<std::string, double>> bodies;  // each with its inertia
+      for (int k = 0; k <= c.stages; ++k) {
+        const std::string n = std::to_string(k);
+        const double length = k == 0 ? kCrank : rocker, inertia = s * s * length * length / 12;
+        d.body("Link" + n, 1, diagonal(inertia, inertia, inertia), at(k, length / 2))
+            .joint("Hinge" + n, kGround, "Link" + n, at(k, 0), {revolute("R1", kZ)})
+            .senseBody("OnLink" + n, "Link" + n, at(k, length / 2), {"CoordPosition", "Velocity", "ArcVelocity"});
+        bodies.emplace_back("OnLink" + n, inertia);
+      }
+      for (int k = 0; k < c.stages; ++k) {
+        const std::string n = std::to_string(k), next = std::to_string(k + 1);
+        const Vec crankPin = at(k, kCrank), rockerPin = at(k + 1, rocker);
+        const double inertia = s * s * c.coupler * c.coupler / 12;
+        d.body("Coupler" + n, 1, diagonal(inertia, inertia, inertia), middle(crankPin, rockerPin))
+            .joint("CrankPin" + n, "Link" + n, "Coupler" + n, crankPin, {revolute("R1", kZ)})
+            .joint("RockerPin" + n, "Coupler" + n, "Link" + next, rockerPin, {revolute("R1", kZ)})
+            .senseBody("OnCoupler" + n, "Coupler" + n, middle(crankPin, rockerPin),
+                       {"CoordPosition", "Velocity", "ArcVelocity"});
+        bodies.emplace_back("OnCoupler" + n, inertia);
+      }
+      d.environment(tightLoops(solver, c.robust, s) + R"(, "Gravity": [0, )" + json(-c.gravity * s) +
+                    R"(, 0], "Dimensionality": ")" + c.dimensions + '"')
+          .solver(R"("stop": 1.5, "output_step": 0.001, "rel_tol": 1e-10, "abs_tol": 1e-10)")
+          .start("Start", "Hinge0", "R1", 0, 4);
+      const Table table = simulate(d);
+      ASSERT_EQ(table.last("time"), 1.5);
+
+      EXPECT_LT(energySpread(table,
+                             [&](std::size_t row) {
+                               double kinetic = 0, potential = 0;
+                               for (const auto& [sensor, inertia] : bodies) {
+                                 const Vec v = table.vec(sensor + ".Velocity", row);
+                                 const double turn = table.at(sensor + ".ArcVelocity[2]", row);
+                                 kinetic += (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + inertia * turn * turn) / 2;
+                                 potential += c.gravity * s * table.vec(sensor + ".CoordPosition", row)[1];
+                               }
+                               return std::pair{kinetic, potential};
+                             }),
+                1e-6);
     }
   }
 }

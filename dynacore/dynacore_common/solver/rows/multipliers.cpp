@@ -1,6 +1,7 @@
 #include "dynacore/dynacore_common/solver/rows/multipliers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "dynacore/dynacore_common/numerics/factorizations.h"
@@ -17,8 +18,38 @@ namespace {
 constexpr int kStabilisingPasses = 2;
 
 /// How a factor of J M⁻¹ Jᵀ in `massNormalMatrix` was made, and for QR, which rows its solve keeps: those that hold in
-/// either metric, or only those that hold in J Jᵀ.
-enum class Factor { Cholesky, PivotedQr, PivotedQrPlainRank };
+/// either metric, or only those that may carry a load (see `carriesLoad`).
+enum class Factor { Cholesky, PivotedQr, PivotedQrLoadedRows };
+
+/// Whether a row of the m rows of J M⁻¹ Jᵀ may carry a load, given its pivot and scale in the equilibrated factors of
+/// J Jᵀ (`plain`, `plainScale`) and of J M⁻¹ Jᵀ (`weighted`, `weightedScale`), and the number `own` of the rows of its
+/// constraint. A row that J Jᵀ holds does. One that J Jᵀ does not hold does where the masses' metric holds it against
+/// the rank floor of a solve of its constraint's rows alone, and the share of it that J Jᵀ has left, its pivot over its
+/// scale, is no less than the masses' share times the fourth root of the rank floor: the square of the cosine with
+/// which `normalMatrixScales` joins rows, halfway between the floor and 1 on a logarithmic scale.
+///
+/// Where a machine comes near a singular pose, as a chain of nearly parallel four-bars beside its flat pose, a row
+/// fades alike in both metrics, since it is the joints' geometry that cancels it; its load is what turns the machine
+/// through that pose, and without it the velocity corrections would keep the loops closed by taking the kinetic
+/// energy. The rank floor grows with the order m, as the rounding of a solve of m rows may; along a chain of loops
+/// that fade together it would drop the rows of every loop once the chain is long enough, however far each stands from
+/// its singular pose. Across a chain of 10 such loops, 1e-7 of the links' length from the change point, the row's
+/// share in the masses' metric stays some 6 times above the floor of its own constraint but dips under the one of all
+/// 20 rows. A machine of one loop keeps the floor of all its rows, and with it a loop at its singular pose drops the
+/// fading row, whose pivot there is rounding.
+///
+/// The row along short cranks set far apart fades in J Jᵀ some (r/L)² more than in the masses' metric, r the cranks
+/// and L their spacing: beside the bar's long lever arms J Jᵀ sees little of it even away from the dead centre, while
+/// the light cranks yield to it. Beside the dead centre its multiplier would be the velocities' error on it over a
+/// vanishing pivot, some 1e9 for an error of 1e-8 m/s, and that load would do work on the error at every step; a
+/// multiplier that comes and goes between the stages of a step shrinks the step to nothing. The velocity corrections
+/// still hold such a row. Both shares are ratios within one metric, and so do not change with the units.
+bool carriesLoad(double plain, double plainScale, double weighted, double weightedScale, int m, int own) {
+  if (holdsPivot(plain, m, plainScale)) return true;
+  if (!holdsPivot(weighted, own, weightedScale)) return false;
+  const double lostAlike = std::sqrt(std::sqrt(kNormalPivotFloor * m));
+  return std::abs(plain) * weightedScale >= lostAlike * std::abs(weighted) * plainScale;
+}
 
 /// Builds J M⁻¹ Jᵀ for `rows` from the latest Jacobian blocks and the joints' articulated quantities.
 template <int Dim>
@@ -42,7 +73,7 @@ const int* numberRowConstraints(Mechanism& mechanism, Rows rows) {
 }
 
 /// The pivoted QR of the J M⁻¹ Jᵀ for `rows` in `massNormalMatrix`, with the row scales that its rank test needs and
-/// the rows that J Jᵀ holds.
+/// the rows that may carry a load.
 template <int Dim>
 void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   KinematicData& work = *mechanism.kdata;
@@ -57,7 +88,7 @@ void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   // In the masses' metric a row that fades, as at a dead centre, and a row that is small only beside the rows of a
   // very light body, whose scale its loop takes, look alike. J Jᵀ knows no masses. Factored with its columns in the
   // same order, each of its pivots says whether that row holds on the joints beyond the rows before it; a row is left
-  // out only where it fails both tests.
+  // out only where it fails both tests, and carries a load only by `carriesLoad`.
   double* plain = work.normalMatrix.data();
   double* ordered = work.rowLoads.data();
   work.normalMatrixFactored = false;
@@ -67,9 +98,19 @@ void qrFactorMassNormalMatrix(Mechanism& mechanism, Rows rows) {
   for (int k = 0; k < n; ++k) std::copy_n(plain + work.massPivots[k] * n, n, ordered + k * n);
   std::fill_n(work.pivots.data(), n, kPivotFirst);
   qrFactorPivot(n, n, ordered, work.qrTau.data(), work.pivots.data(), work.qrWork.data());
+  // The rows of one constraint stand together.
+  const auto ownRows = [&](int row) {
+    int first = row, last = row;
+    while (first > 0 && constraintOf[first - 1] == constraintOf[row]) --first;
+    while (last + 1 < n && constraintOf[last + 1] == constraintOf[row]) ++last;
+    return last - first + 1;
+  };
   for (int k = 0; k < n; ++k) {
     const int row = work.massPivots[k];
-    work.massRowsHeld[row] = holdsPivot(ordered[k * (n + 1)], n, work.rowScales[row]) ? 1 : 0;
+    work.massRowsHeld[row] = carriesLoad(ordered[k * (n + 1)], work.rowScales[row], matrix[k * (n + 1)],
+                                         work.massRowScales[row], n, ownRows(row))
+                                 ? 1
+                                 : 0;
   }
 }
 
@@ -127,7 +168,7 @@ void solveForMultipliers(KinematicData& work, int n, Factor factor) {
   } else {
     qrNormalSolve(n, work.massNormalMatrix.data(), work.rowMultipliers.data(), work.massTau.data(),
                   work.massPivots.data(), work.massRowScales.data(), work.massRowSizes.data(), work.massRowsHeld.data(),
-                  factor == Factor::PivotedQrPlainRank);
+                  factor == Factor::PivotedQrLoadedRows);
   }
 }
 
@@ -212,12 +253,9 @@ void lagrange(Mechanism& mechanism) {
     buildMassNormalMatrix<Dim>(mechanism, Rows::Active);
     qrFactorMassNormalMatrix<Dim>(mechanism, Rows::Active);
   }
-  // The loads act only along the rows that J Jᵀ holds. A row that fades there, as the row along short cranks set far
-  // apart beside their dead centre, may still pass the masses' test; its multiplier is then the velocities' error on
-  // it over a vanishing pivot, some 1e9 for an error of 1e-8 m/s, and that load does work on the error at every step:
-  // the machine loses energy that no tolerance bounds, and a multiplier that comes and goes between the stages of a
-  // step shrinks the step to nothing. The velocity corrections still hold such a row.
-  solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQrPlainRank);
+  // The loads act only along the rows that may carry one: a row that fades in J Jᵀ by far more than in the masses'
+  // metric has none (see `carriesLoad`).
+  solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQrLoadedRows);
   reconstructForce<Dim>(mechanism, work.rowMultipliers.data());
 }
 
