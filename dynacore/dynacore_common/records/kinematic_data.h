@@ -99,14 +99,6 @@ struct KinematicData {
   Buffer<double> drivenValues;
   Buffer<double> drivenTargets;
   Buffer<double> drivenSteps;
-  // The order of the loop Jacobian's rows in which its pivots are compared, chosen at the first output that has them,
-  // and how many there are, 0 until then; the pivots at three configurations of a row, and the Jacobian's room.
-  int drivenPivotCount = 0;
-  Buffer<int> drivenPivotOrder;
-  Buffer<double> lastRowPivots;
-  Buffer<double> nearPivots;
-  Buffer<double> rowPivots;
-  Buffer<double> pivotJacobian;
 
   bool illegalMechanismChecked = false;
 

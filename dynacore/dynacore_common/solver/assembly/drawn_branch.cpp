@@ -31,8 +31,6 @@ constexpr double kSliver = 1e-6;         ///< of the rest of a path
 constexpr int kHalvings = 16;            ///< of a path's longest step, before it is given up
 constexpr double kJoiningStep = 0.5;     ///< of the way from the path's end to the first attempt
 constexpr int kMaxRounds = 4000;         ///< and four for each longest step the path needs
-constexpr double kNearShare = 0.25;      ///< of the longest step of a way, that a row's short check goes
-constexpr double kLeastDeterminantShare = 0.5;  ///< of its size at the last row, that a row taken in one step keeps
 constexpr double kRescaling = 16 * std::numeric_limits<double>::epsilon();  ///< of a joint's largest coordinate
 
 EngineError unreachable(const char* blockName) {
@@ -544,75 +542,6 @@ bool followDrivenPath(Mechanism& mechanism) {
   return followPath(mechanism, longestStep, tangentRatio != 0, OffTangent::Fails, place);
 }
 
-/// The pivots of the loop Jacobian in the order of rows kept for kinematics, with the joints at `positions`, closed
-/// from there where `close` says so, and the driven coordinates `share` of the way from the last row's values to the
-/// row's, and their product, the determinant to a sign that the order fixes. False where there are none, or the loops
-/// do not close; that error is forgotten. Leaves the joints where they are.
-bool drivenPivotsAt(Mechanism& mechanism, Buffer<double>& positions, double share, bool close, Buffer<double>& pivots,
-                    double& determinant) {
-  KinematicData& work = *mechanism.kdata;
-  forEachDriven(mechanism, positions, [&](int k, bool /*angular*/, double& slot) {
-    const double from = work.drivenValues[k];
-    slot = share == 1 ? work.drivenTargets[k] : from + share * (work.drivenTargets[k] - from);
-  });
-  try {
-    if (close && !solveFrom(mechanism, positions)) return false;
-    if (!close) restoreJointPositions(mechanism, positions);
-    if (!jacobianPivots(mechanism, work.drivenPivotCount, work.drivenPivotOrder, pivots)) return false;
-  } catch (const EngineError&) {
-    clearErrorMsg();
-    return false;
-  }
-  determinant = 1;
-  for (int k = 0; k < work.drivenPivotCount; ++k) determinant *= pivots[k];
-  return true;
-}
-
-/// Whether the row's own solve, closed from the last row's configuration, stands on that row's branch. Along a branch
-/// the pivots of the loop Jacobian keep their signs until the branch meets another, and a solve that crossed to another
-/// branch lands where one of them has the other sign, unless the two met on the way, where their product passes zero.
-/// The row is taken as solved where every pivot keeps its sign, there and a short way along from the last row, and
-/// their product keeps at least half its size there and where that short way points. Leaves the joints and the driven
-/// coordinates at the row's own solve.
-bool keepsPivots(Mechanism& mechanism) {
-  KinematicData& work = *mechanism.kdata;
-  double largestAngle = 0;
-  forEachDriven(mechanism, work.pathGuess, [&](int k, bool angular, double& /*slot*/) {
-    if (angular) largestAngle = std::max(largestAngle, std::abs(work.drivenTargets[k] - work.drivenValues[k]));
-  });
-  // A row through which the drivers turn no further than a step of a way is tried in one step on its tangent instead.
-  if (largestAngle <= kLargestTurn) return false;
-  const double near = kLargestTurn / largestAngle * kNearShare;
-  const Buffer<double>& last = work.drivenRowPositions;
-  const Buffer<double>& first = work.firstAttemptPositions;
-  double lastProduct = 0;
-  double nearProduct = 0;
-  double product = 0;
-  std::copy(last.begin(), last.end(), work.probePositions.begin());
-  bool kept = drivenPivotsAt(mechanism, work.probePositions, 0, false, work.lastRowPivots, lastProduct);
-  std::copy(first.begin(), first.end(), work.probePositions.begin());
-  kept = kept && drivenPivotsAt(mechanism, work.probePositions, 1, false, work.rowPivots, product);
-  for (std::size_t i = 0; kept && i < last.size(); ++i) work.probePositions[i] = last[i] + near * (first[i] - last[i]);
-  kept = kept && drivenPivotsAt(mechanism, work.probePositions, near, true, work.nearPivots, nearProduct);
-  for (int k = 0; kept && k < work.drivenPivotCount; ++k) {
-    kept = work.lastRowPivots[k] * work.rowPivots[k] > 0 && work.lastRowPivots[k] * work.nearPivots[k] > 0;
-  }
-  const double least = kLeastDeterminantShare * std::abs(lastProduct);
-  if (kept) {
-    const double foreseen = lastProduct + (nearProduct - lastProduct) / near;
-    kept = lastProduct * foreseen > 0 && std::abs(product) >= least && std::abs(foreseen) >= least;
-  }
-  // Halfway, where a row that passes a pose where branches meet comes nearest it.
-  for (std::size_t i = 0; kept && i < last.size(); ++i) work.probePositions[i] = (last[i] + first[i]) / 2;
-  kept = kept && drivenPivotsAt(mechanism, work.probePositions, 0.5, true, work.nearPivots, nearProduct) &&
-         lastProduct * nearProduct > 0 && std::abs(nearProduct) >= least;
-  for (int k = 0; kept && k < work.drivenPivotCount; ++k) kept = work.lastRowPivots[k] * work.nearPivots[k] > 0;
-  forEachDriven(mechanism, work.probePositions,
-                [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
-  restoreJointPositions(mechanism, first);
-  return kept;
-}
-
 /// Whether two configurations are the same to the rounding with which a joint's quaternion is scaled back to unit
 /// length: each coordinate of a joint agrees to a few roundings of the joint's largest one.
 bool sameConfiguration(const Mechanism& mechanism, const Buffer<double>& one, const Buffer<double>& other) {
@@ -729,13 +658,7 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
         return false;
       }
     };
-    // A row that its own solve closed on the last row's branch needs no way there; its secant guesses the next row.
-    const bool direct = !failure && !work.haveRedundantRows && keepsPivots(mechanism);
-    if (direct) {
-      for (std::size_t i = 0; i < first.size(); ++i) work.pathRate[i] = first[i] - work.drivenRowPositions[i];
-      work.drivenRateIsSecant = true;
-    }
-    bool reached = direct || follow();
+    bool reached = follow();
     if (!reached && failure && work.haveRedundantRows) {
       // In an over-constrained loop the rows that the way needs turn as it moves, as they do on the way from the drawn
       // configuration: where the first attempt failed too, it is followed once more on rows chosen as it goes.

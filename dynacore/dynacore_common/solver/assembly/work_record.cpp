@@ -29,8 +29,7 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations, &work.guessRotations})
     rotations->resize(joints);
   for (auto* vector : {&work.qrTau, &work.massTau, &work.keptTau, &work.qrWork}) vector->resize(larger);
-  for (auto* pivots : {&work.pivots, &work.massPivots, &work.drivenPivotOrder}) pivots->resize(larger);
-  for (auto* pivots : {&work.lastRowPivots, &work.nearPivots, &work.rowPivots}) pivots->resize(larger);
+  for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);
   work.lockPositions.resize(coordinates);
   work.seenPositions.resize(coordinates);
   work.lockWork.resize(coordinates * (2 * coordinates + 4));
@@ -39,8 +38,7 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
   work.rowNoise.resize(2 * rows);
   work.sizeScratch.resize(2 * rows);
   work.massDiagonal.resize(rows);
-  for (auto* matrix :
-       {&work.normalMatrix, &work.massNormalMatrix, &work.keptFactors, &work.rowLoads, &work.pivotJacobian}) {
+  for (auto* matrix : {&work.normalMatrix, &work.massNormalMatrix, &work.keptFactors, &work.rowLoads}) {
     matrix->resize(larger * rows);
   }
 }

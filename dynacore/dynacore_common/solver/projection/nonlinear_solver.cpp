@@ -346,39 +346,4 @@ bool solveOnKeptFactor(Mechanism& mechanism) {
   return residualNorm <= mechanism.data->sqrtEps * std::max(1.0, freeCoordinateNorm(mechanism));
 }
 
-bool jacobianPivots(Mechanism& mechanism, int& count, Buffer<int>& order, Buffer<double>& pivots) {
-  int rows = 0;
-  int unknowns = 0;
-  if (!prepareSolve(mechanism, rows, unknowns) || rows != unknowns || (count != 0 && count != rows)) return false;
-  const auto n = static_cast<std::size_t>(rows);
-  double* jacobian = mechanism.kdata->pivotJacobian.data();  // by columns
-  mechanism.methods->setVelocityConstraintMethod(mechanism);
-  mechanism.methods->constructJacobianMethod(mechanism, jacobian, true, Rows::ActivePosition);
-  const bool chooseOrder = count == 0;
-  if (chooseOrder) {
-    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-    count = rows;
-  }
-  std::fill_n(pivots.begin(), n, 0.0);
-  const auto at = [&](std::size_t row, std::size_t column) -> double& {
-    return jacobian[static_cast<std::size_t>(order[row]) + column * n];
-  };
-  for (std::size_t k = 0; k < n; ++k) {
-    if (chooseOrder) {
-      std::size_t largest = k;
-      for (std::size_t i = k + 1; i < n; ++i) {
-        if (std::abs(at(i, k)) > std::abs(at(largest, k))) largest = i;
-      }
-      std::swap(order[k], order[largest]);
-    }
-    pivots[k] = at(k, k);
-    if (pivots[k] == 0) return true;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const double factor = at(i, k) / pivots[k];
-      for (std::size_t j = k + 1; j < n; ++j) at(i, j) -= factor * at(k, j);
-    }
-  }
-  return true;
-}
-
 }  // namespace dynacore

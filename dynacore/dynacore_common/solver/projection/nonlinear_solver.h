@@ -19,10 +19,4 @@ bool keepJacobianFactor(Mechanism& mechanism);
 /// where it got, swept.
 bool solveOnKeptFactor(Mechanism& mechanism);
 
-/// The pivots of Gaussian elimination on the Jacobian of the rows, the quaternions' with them, at the current
-/// positions, `count` of them. Where `count` is 0, each pivot is the largest left in its column, and the order of the
-/// rows is written to `order` and their number to `count`; otherwise the rows are taken in that order. False where the
-/// Jacobian has no rows or is not square, or not of `count` rows.
-bool jacobianPivots(Mechanism& mechanism, int& count, Buffer<int>& order, Buffer<double>& pivots);
-
 }  // namespace dynacore
