@@ -68,6 +68,7 @@ TEST(Kinematics, AParallelogramStaysOneThroughItsFlatPose) {
       {185 * kDegree, 0, -0.5, 0.5},          // 14 degrees a row
       {185 * kDegree, 0, 0.5, 0.5},           // to the flat pose at 360 degrees
       {185 * kDegree, 0, -0.5, 3.1},          // a quarter turn a row
+      {0.3, 0, 12.5, 0.2},                    // across a flat pose from near the widest, in a row
   };
   for (const Case& c : cases) {
     for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
@@ -150,6 +151,56 @@ TEST(Kinematics, ABennettLinkageDrivenLongInCoarseRowsStaysClosed) {
       const Vec one = table.vec("Cut1.CoordPosition", row), other = table.vec("Cut2.CoordPosition", row);
       ASSERT_LT(std::hypot(one[0] - other[0], one[1] - other[1], one[2] - other[2]), 1e-9) << "row " << row;
     }
+  }
+}
+
+// A Bennett linkage of links 0.3 m and twists 40 and 70 degrees, its driven hinge J1 cut, driven 1 rad a row.
+const char* const kBennettCutAtItsDrivenHinge = R"({
+"name": "bennett", "solver": {"stop": 1.0, "output_step": 0.00015384615384615385},
+ "blocks": {
+  "World": {"ClassName": "Environment", "AnalysisType": "Kinematics", "ConstraintRelTolerance": 1e-10,
+    "ConstraintAbsTolerance": 1e-10, "Gravity": [0, 0, -9.81]},
+  "G1": {"ClassName": "Ground"},
+  "G2": {"ClassName": "Ground", "CoordPosition": [-0.4385706600244631, -4.85722573273506e-17,
+    6.938893903907228e-17]},
+  "L1": {"ClassName": "Body", "Mass": 1, "Inertia": [[0.01, 0, 0], [0, 0.01, 0], [0, 0, 0.01]],
+    "CG": [{"Position": [0.08104534588022096, 0.12622064772118446, 0.0]}], "WorkingFrames": [{"Name": "a",
+    "Position": [0.0, 0.0, 0.0]}, {"Name": "b", "Position": [0.1620906917604419, 0.25244129544236893, 0.0]}]},
+  "L2": {"ClassName": "Body", "Mass": 1, "Inertia": [[0.01, 0, 0], [0, 0.01, 0], [0, 0, 0.01]],
+    "CG": [{"Position": [0.0030803970723394802, 0.10902227149373095, 0.04725215033621366]}],
+    "WorkingFrames": [{"Name": "a", "Position": [0.1620906917604419, 0.25244129544236893, 0.0]}, {"Name": "b",
+    "Position": [-0.15592989761576295, -0.03439675245490703, 0.09450430067242732]}]},
+  "L3": {"ClassName": "Body", "Mass": 1, "Inertia": [[0.01, 0, 0], [0, 0.01, 0], [0, 0, 0.01]],
+    "CG": [{"Position": [-0.297250278820113, -0.01719837622745354, 0.047252150336213695]}],
+    "WorkingFrames": [{"Name": "a", "Position": [-0.15592989761576295, -0.03439675245490703,
+    0.09450430067242732]}, {"Name": "b", "Position": [-0.4385706600244631, -4.85722573273506e-17,
+    6.938893903907228e-17]}]},
+  "J1": {"ClassName": "Joint", "PrimitiveProps": [{"Name": "R1", "Type": "revolute", "Axis": [0.0, 0.0, 1.0]}],
+    "CutJoint": true},
+  "S1": {"ClassName": "JointSensor", "Angle": true},
+  "J2": {"ClassName": "Joint", "PrimitiveProps": [{"Name": "R1", "Type": "revolute",
+    "Axis": [0.540887122945246, -0.347299627697107, 0.766044443118978]}]},
+  "S2": {"ClassName": "JointSensor", "Angle": true},
+  "J3": {"ClassName": "Joint", "PrimitiveProps": [{"Name": "R1", "Type": "revolute",
+    "Axis": [-0.21548249640583766, 0.5127212144522733, 0.8310741543287783]}]},
+  "S3": {"ClassName": "JointSensor", "Angle": true},
+  "J4": {"ClassName": "Joint", "PrimitiveProps": [{"Name": "R1", "Type": "revolute",
+    "Axis": [8.326672684688674e-17, 0.9396926207859083, 0.34202014332566866]}]},
+  "S4": {"ClassName": "JointSensor", "Angle": true},
+  "Motor": {"ClassName": "JointActuator", "ActuationStyle": "motion", "Signal": ["6500.0*t", "6500.0", 0]}
+ },
+ "connections": [["World", "G1"], ["G1", "J1.B"], ["J1.F", "L1.a"], ["L1.b", "J2.B"], ["J2.F", "L2.a"],
+    ["L2.b", "J3.B"], ["J3.F", "L3.a"], ["G2", "J4.B"], ["J4.F", "L3.b"], ["J1", "Motor"], ["J1", "S1"], ["J2",
+    "S2"], ["J3", "S3"], ["J4", "S4"]]})";
+
+// A row where the way from the last row failed used to be written with the cut driven hinge where the way had stopped,
+// about a row's turn off its motion.
+TEST(Kinematics, ABennettLinkageCutAtItsDrivenHingeFollowsItsMotion) {
+  const Table table = simulate(*host::Model::fromText(kBennettCutAtItsDrivenHinge));
+  ASSERT_EQ(table.size(), 6501U);
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const double motion = 6500 * table.at("time", row);
+    ASSERT_NEAR(std::remainder(table.at("S1.Angle", row) - motion, 2 * std::numbers::pi), 0, 1e-9) << "row " << row;
   }
 }
 

@@ -668,6 +668,8 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
       work.pathChoosesRows = false;
       if (!reached) rows.restore();
     }
+    // A way that failed leaves the cut joints and drivers holding where it got: the row holds them at its own values.
+    forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
     work.haveDrivenRate = reached;
     if (reached) {
       std::copy(work.pathRate.begin(), work.pathRate.end(), work.drivenRowRate.begin());
