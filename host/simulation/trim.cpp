@@ -1,5 +1,6 @@
 #include "host/simulation/trim.h"
 
+#include <Eigen/Eigenvalues>
 #include <Eigen/QR>
 #include <algorithm>
 #include <cmath>
@@ -36,11 +37,20 @@ constexpr double kFallStep = 0.05;
 /// How far, in its own unit, the coordinate that accelerates most moves in the two steps of a fall that takes its time
 /// from the machine: what the fixed step gives a pendulum of a metre under the Earth's gravity.
 constexpr double kFallReach = kFallStep * kFallStep * 9.81;
+/// The fall that tells how the potential bends is this much shorter, so that it sees the bend at the drawn pose.
+constexpr double kBendShare = 16;
 
 /// How far a step may move the loops' residuals from their linear model, against the changes it makes in them.
 constexpr double kLinearDeparture = 0.1;
 /// The rounding of a residual, relative to its size.
 constexpr double kRounding = 64 * std::numeric_limits<double>::epsilon();
+
+/// A descent from the drawn pose searches after each stage of falls from rest.
+constexpr int kDescentStages = 12;
+constexpr int kFallsPerStage = 4;
+
+/// A mode of the linear motion about an equilibrium grows where its rate exceeds this share of the largest rate.
+constexpr double kGrowingRate = 1e-3;
 
 /// Sweeps that balance the rows and columns of the Jacobian roughly.
 constexpr int kBalancingSweeps = 20;
@@ -272,6 +282,34 @@ double fallStepOf(const Point& start) {
   return fastest > 0 ? std::sqrt(kFallReach / fastest) : kFallStep;
 }
 
+/// Whether the machine, set at rest at the equilibrium `point` and nudged, moves away from it: whether the linear
+/// motion along the loops' free motion has a mode that grows. Such a mode is a direction in which the potential
+/// falls, so the equilibrium is no minimum. The linear motion is taken in the states' balanced units on both sides,
+/// which changes its matrix by a similarity only, so that its rates, in the machine's own time, are the same in every
+/// unit and whichever joint is cut. A mode counts where its rate stands clear of the rates' rounding, which the
+/// differences leave near modes that neither grow nor swing, measured against the largest rate.
+bool isUnstable(System& system, const Point& point, const Units& units) {
+  const Eigen::MatrixXd jacobian = jacobianAt(system, point);
+  const Eigen::Index states = point.state.size();
+  const Eigen::Index loopRows = point.residual.size() - states;
+  const Eigen::MatrixXd motion =
+      units.columns.cwiseInverse().asDiagonal() * jacobian.topRows(states) * units.columns.asDiagonal();
+  Eigen::MatrixXd free = Eigen::MatrixXd::Identity(states, states);
+  if (loopRows > 0) {
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> rows(
+        (units.rows.tail(loopRows).asDiagonal() * jacobian.bottomRows(loopRows) * units.columns.asDiagonal())
+            .transpose());
+    rows.setThreshold(kRankThreshold);
+    const Eigen::MatrixXd q = rows.householderQ();
+    free = q.rightCols(states - rows.rank());
+  }
+  if (free.cols() == 0) return false;
+  const Eigen::MatrixXd restricted = free.transpose() * motion * free;
+  const Eigen::VectorXcd modes = restricted.eigenvalues();
+  const double largest = modes.cwiseAbs().maxCoeff();
+  return (modes.real().array() > kGrowingRate * largest).any();
+}
+
 /// A way of searching: the units it measures in, and the step of its falls.
 struct Searcher {
   Units units;
@@ -309,6 +347,63 @@ Point searchWithFalls(System& system, std::vector<Searcher> searchers, const Tes
   return *least;
 }
 
+/// A fall from rest and back to rest, in two Euler steps: the speeds that the first gives, then the positions that
+/// those speeds reach in the second, with the speeds left at rest. The step is the one in which the coordinate that
+/// accelerates most moves by `reach`. At rest only the entries that are speeds have derivatives, which tells them from
+/// the positions whatever the state holds. Repeated, it slides the machine down its potential along its free motion,
+/// each way weighted by the machine's own inertia, whichever joint is cut.
+struct RestFall {
+  Point moving;  ///< after the first step, with the speeds of the fall
+  Point fallen;  ///< at rest, a second step on
+};
+
+std::optional<RestFall> restFall(System& system, const Point& from, double reach) {
+  const Eigen::Index states = from.state.size();
+  const Vector rates = from.residual.head(states);
+  const double fastest = rates.lpNorm<Eigen::Infinity>();
+  if (!(fastest > 0)) return std::nullopt;
+  const double step = std::sqrt(reach / fastest);
+  const Vector positions = (rates.array() == 0).cast<double>();
+  std::optional<Point> moving = tryPointAt(system, from.state + step * rates);
+  if (!moving) return std::nullopt;
+  std::optional<Point> fallen =
+      tryPointAt(system, from.state + step * positions.cwiseProduct(moving->residual.head(states)));
+  if (!fallen) return std::nullopt;
+  return RestFall{std::move(*moving), std::move(*fallen)};
+}
+
+/// Whether the potential bends upward along the fall of the machine let go at rest at `start`, so that the fall
+/// heads into a minimum. Measured in the states' coordinates, the change of the accelerations along the fall holds
+/// the coordinates' own curvature too, which changes with the cut; the part of the accelerations that the speeds of
+/// the fall add is that curvature, and taking it off leaves a change that is the same whichever joint is cut: the
+/// accelerations at rest a step on, less those with the speeds of the fall at the start.
+bool fallsIntoAMinimum(System& system, const Point& start, const Units& units) {
+  const Eigen::Index states = start.state.size();
+  const Vector rates = start.residual.head(states);
+  const std::optional<RestFall> fall = restFall(system, start, kFallReach / kBendShare);
+  if (!fall) return false;
+  const Vector speeds = (rates.array() != 0).cast<double>();
+  const Vector change = speeds.cwiseProduct(fall->fallen.residual.head(states) - fall->moving.residual.head(states));
+  const Vector weights = units.rows.head(states).cwiseAbs2();
+  return change.dot(weights.cwiseProduct(rates)) < 0;
+}
+
+/// Slides the machine down from `from` by falls from rest, searching again after each few, until a search ends at an
+/// equilibrium that is a minimum. Nothing where none is found.
+template <class Test>
+std::optional<Point> descendToMinimum(System& system, Point from, const Units& units, const Test& isEquilibrium) {
+  for (int stage = 0; stage < kDescentStages; ++stage) {
+    for (int i = 0; i < kFallsPerStage << (stage / 2); ++i) {
+      std::optional<RestFall> fall = restFall(system, from, kFallReach);
+      if (!fall) return std::nullopt;
+      from = std::move(fall->fallen);
+    }
+    Point candidate = search(system, from, units);
+    if (isEquilibrium(candidate) && !isUnstable(system, candidate, units)) return candidate;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Equilibrium trim(Model& model) {
@@ -321,16 +416,24 @@ Equilibrium trim(Model& model) {
   const double tolerance = kTolerance * std::max(1.0, balanced.norm(start.residual));
   const auto isEquilibrium = [&](const Point& point) { return balanced.norm(point.residual) <= tolerance; };
 
+  const double fallStep = fallStepOf(start);
   // The search in balanced units chooses its directions, reaches and accepts its steps alike whatever the machine's
   // size and gravity (only the differences' perturbation stays in the states' own units); where it stalls, the one in
   // the states' own units, whose steps and falls are those the program has always taken, may still get through.
-  const Point found = searchWithFalls(
-      system, {{balanced, fallStepOf(start), start}, {Units::plain(start), kFallStep, start}}, isEquilibrium);
+  const Point found =
+      searchWithFalls(system, {{balanced, fallStep, start}, {Units::plain(start), kFallStep, start}}, isEquilibrium);
   if (!isEquilibrium(found)) {
     throw Error("No equilibrium was found: a residual of " + formatNumber(balanced.norm(found.residual)) + " remains.");
   }
+  // Where the potential bends upward along the machine's fall from the drawn pose, a minimum lies ahead; a search
+  // that starts on the wrong side of a bend heads for a stationary point uphill, which it cannot tell from a minimum
+  // by the residuals alone. There an equilibrium that is no minimum gives way to the one the machine slides into.
+  const bool headsForMinimum = fallsIntoAMinimum(system, start, balanced);
+  const Point kept = headsForMinimum && isUnstable(system, found, balanced)
+                         ? descendToMinimum(system, start, balanced, isEquilibrium).value_or(found)
+                         : found;
 
-  std::ranges::copy(found.state, system.states().begin());
+  std::ranges::copy(kept.state, system.states().begin());
   system.majorPass(0);
   Equilibrium equilibrium{system.columnNames()};
   equilibrium.row.resize(equilibrium.columnNames.size());

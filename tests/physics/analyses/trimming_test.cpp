@@ -190,6 +190,67 @@ TEST(Trimming, ACrankRockerOnASpringRestsOnItsDrawnBranch) {
   }
 }
 
+/// An RSSR loop drawn `size` times as large: a crank of 0.1 on z at the origin, drawn at 40 degrees, a rocker of 0.3 on
+/// x at (0.6, 0, 0.3), a coupler of 0.73 spherical at the crank and universal at the rocker, each of unit mass, a
+/// spring on each hinge, under gravity along -z, cut at `cut` ("" lets the program choose). "Turn" follows the crank.
+Diagram springRssr(double size, bool scaledGravity, const std::string& cut) {
+  const auto at = [&](const Vec& point) { return Vec{point[0] * size, point[1] * size, point[2] * size}; };
+  const auto middle = [&](const Vec& a, const Vec& b) {
+    return at({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
+  };
+  const auto cutIf = [&](const char* joint) {
+    return std::string(R"("CutJoint": )") + (cut == joint ? "true" : "false");
+  };
+  const Vec crankPin{0.07648421872844885, 0.0644217687237691, 0};
+  const Vec hinge{0.6, 0, 0.3};
+  const Vec rockerPin{0.6, -0.29364724938623066, 0.36141085350246194};
+  const double inertia = 0.01 * size * size;
+  const double gravity = kGravity * (scaledGravity ? size : 1);
+  const std::string stiffness = json(-0.3 * size * (scaledGravity ? size : 1));
+  Diagram d;
+  d.body("Crank", 1, diagonal(inertia, inertia, inertia), middle({0, 0, 0}, crankPin))
+      .body("Coupler", 1, diagonal(inertia, inertia, inertia), middle(crankPin, rockerPin))
+      .body("Rocker", 1, diagonal(inertia, inertia, inertia), middle(hinge, rockerPin))
+      .joint("J1", kGround, "Crank", {0, 0, 0}, {revolute("R1", kZ)}, cutIf("J1"))
+      .joint("SA", "Crank", "Coupler", at(crankPin), {spherical()}, cutIf("SA"))
+      .joint("UB", "Rocker", "Coupler", at(rockerPin),
+             {revolute("R1", kX), revolute("R2", {0, 0.7103834832266774, 0.7038148241964878})}, cutIf("UB"))
+      .joint("J4", kGround, "Rocker", at(hinge), {revolute("R1", kX)}, cutIf("J4"))
+      .senseJoint("Turn", "J1", "R1", {"Angle"})
+      .senseJoint("Swing", "J4", "R1", {"Angle"})
+      .actuate("CrankSpring", "J1", "R1", "force", {stiffness + " * Turn.Angle"})
+      .actuate("RockerSpring", "J4", "R1", "force", {stiffness + " * Swing.Angle"});
+  return d.environment(R"("Gravity": [0, 0, )" + json(-gravity) + R"(], "ConstraintAbsTolerance": )" +
+                       json(1e-10 * size) + R"(, "LinearAssemblyTolerance": )" + json(1e-3 * size));
+}
+
+// Drawn where the potential along its free motion bends upward, this loop falls into the minimum at a crank turn of
+// 1.738023760508 (the root of the potential's slope along the drawn branch), and a search from the drawn pose heads
+// there or to the maximum at -1.274 as the cut and the units happen to weigh its first step. A trim must reach the
+// same equilibrium whichever joint is cut and at every size.
+TEST(Trimming, ASpatialLoopFallingIntoAMinimumRestsThereAtEveryCutAndSize) {
+  for (const std::string cut : {"", "J4", "UB"}) {
+    for (const double size : {1e-3, 1.0, 1e3}) {
+      for (const bool scaledGravity : {false, true}) {
+        SCOPED_TRACE("cut " + (cut.empty() ? std::string("by the program") : "at " + cut) + ", drawn " + json(size) +
+                     (scaledGravity ? " times as large, gravity too" : " times as large"));
+        EXPECT_NEAR(trimmed(springRssr(size, scaledGravity, cut)).last("Turn.Angle"), 1.738023760508, 1e-8);
+      }
+    }
+  }
+}
+
+// A rod drawn 60 degrees above level, where the potential bends downward, rests upright: an equilibrium that is no
+// minimum still stands where the search finds it.
+TEST(Trimming, ARodDrawnNearUprightRestsUpright) {
+  const double half = 0.5 * std::numbers::sqrt3 / 2;
+  Diagram d;
+  d.body("Rod", 1, diagonal(1.0 / 12, 1.0 / 12, 1.0 / 12), {0.25, half, 0})
+      .joint("Hinge", kGround, "Rod", {0, 0, 0}, {revolute("R1", kZ)})
+      .senseJoint("Swing", "Hinge", "R1", {"Angle"});
+  EXPECT_NEAR(trimmed(d).last("Swing.Angle"), std::numbers::pi / 6, 1e-8);
+}
+
 TEST(Trimming, RefusesStiction) {
   Diagram d = pendulum();
   addStiction(d, "Hinge", "R1", {"0", "0", "0", "1", "-1"});
