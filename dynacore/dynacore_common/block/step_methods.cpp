@@ -6,6 +6,7 @@
 #include "dynacore/dynacore_common/records/method_tables.h"
 #include "dynacore/dynacore_common/solver/assembly/redundancy.h"
 #include "dynacore/dynacore_common/solver/ports/body_poses.h"
+#include "dynacore/dynacore_common/solver/projection/projections.h"
 
 namespace dynacore {
 namespace {
@@ -108,6 +109,8 @@ void project(Mechanism& mechanism, const BlockStepInputs& in) {
   }
 
   readMotionAndState(mechanism, in, false);
+  // Only this step's velocity correction is judged; a projection after a change of mode may take energy rightly.
+  mechanism.kdata->correctionEnergy = 0;
   if (solver == SOLVER_STABILIZING) {
     methods.stabiliseMethod(mechanism);
     methods.assemblyCheckMethod(mechanism);
@@ -117,6 +120,7 @@ void project(Mechanism& mechanism, const BlockStepInputs& in) {
     methods.assemblyCheckMethod(mechanism);
     methods.projectVelocityMethod(mechanism, false);
   }
+  if (mechanism.data->mode == ANALYSIS_FORWARD_DYNAMICS) checkVelocityCorrection(mechanism);
 }
 
 // ---- The dynamic block ----

@@ -33,6 +33,12 @@ struct KinematicData {
   Buffer<int> massRowsHeld;      ///< of the QR factor: whether each row may carry a load in `lagrange`
   Buffer<double> massDiagonal;   ///< of J M⁻¹ Jᵀ before its Cholesky factor overwrites it
 
+  // Judging a projection step of a run: whether `lagrange` has taken the pivoted QR since the last one, and the
+  // kinetic energy that the step's velocity correction in the masses' metric took and the one that it left.
+  bool loadsByQr = false;
+  double correctionEnergy = 0;
+  double correctedEnergy = 0;
+
   // The normal matrix J Jᵀ and its pivoted QR. Whoever else writes one of the three arrays clears the flag.
   bool normalMatrixFactored = false;
   Buffer<double> normalMatrix;

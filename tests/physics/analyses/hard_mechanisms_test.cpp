@@ -1,4 +1,5 @@
 // Loops whose constraint Jacobian loses rank, now and then or always.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -398,17 +399,20 @@ struct NearlySingularChain {
   double size = 1, gravity = 0;
   const char* dimensions = "2D Only";
   bool robust = false;
+  bool stops = false;  ///< so near its flat poses that the run must stop rather than lose energy there
 };
 
 std::ostream& operator<<(std::ostream& out, const NearlySingularChain& c) {
   return out << c.stages << " stages, coupler " << c.coupler << " m, rocker " << c.delta << " m longer, at " << c.size
-             << " times the size, gravity " << c.gravity << ", " << c.dimensions << (c.robust ? ", robust" : "");
+             << " times the size, gravity " << c.gravity << ", " << c.dimensions << (c.robust ? ", robust" : "")
+             << (c.stops ? ", stopping" : "");
 }
 
 // A row of four-bars on hinges 1 m apart, each rocker the crank of the next: cranks 0.5 m, rockers longer by δ than
 // the change point asks, rods of 1 kg. Twice a turn every stage passes beside its flat pose, where the smallest
 // singular value of its loop is about √δ; the loads that turn the stages through it are large and must be applied,
-// whatever part of the rows J Jᵀ still sees.
+// whatever part of the rows J Jᵀ still sees. Nearer still, the loads can no longer be told from rounding; the run
+// must then stop, and not go on having let the velocity corrections take the energy.
 TEST(NearlySingularChains, KeepTheirEnergyThroughTheirFlatPoses) {
   const NearlySingularChain cases[] = {
       {3, 1, 1e-9},
@@ -419,6 +423,9 @@ TEST(NearlySingularChains, KeepTheirEnergyThroughTheirFlatPoses) {
       {10, 1, 1e-8},
       {5, 1, 1e-9, 1e3, 9.81, "3D Only", true},
       {12, 0.9, 1e-8},
+      {2, 1, 1e-11, 1, 0, "2D Only", false, true},
+      {15, 1, 1e-8, 1, 0, "2D Only", false, true},
+      {4, 1, 1e-10, 1e3, 0, "2D Only", false, true},
   };
   constexpr double kSpan = 1, kCrank = 0.5;
   for (const NearlySingularChain& c : cases) {
@@ -465,6 +472,10 @@ TEST(NearlySingularChains, KeepTheirEnergyThroughTheirFlatPoses) {
                     R"(, 0], "Dimensionality": ")" + c.dimensions + '"')
           .solver(R"("stop": 1.5, "output_step": 0.001, "rel_tol": 1e-10, "abs_tol": 1e-10)")
           .start("Start", "Hinge0", "R1", 0, 4);
+      if (c.stops) {
+        EXPECT_THAT(runFailure(d), ::testing::HasSubstr("acceleration constraints are inconsistent"));
+        continue;
+      }
       const Table table = simulate(d);
       ASSERT_EQ(table.last("time"), 1.5);
 

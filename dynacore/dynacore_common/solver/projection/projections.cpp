@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dynacore/dynacore_common/numerics/factorizations.h"
 #include "dynacore/dynacore_common/records/errors.h"
@@ -15,6 +16,13 @@ namespace dynacore {
 namespace {
 
 constexpr double kConsistencyTolerance = 1e-4;
+/// The largest share of the kinetic energy that a velocity correction of a run may take: that of a correction a
+/// hundredth of the velocities in the masses' metric, more than the error control of any integrator lets through.
+constexpr double kLargestCorrectionShare = 1e-4;
+
+constexpr const char* kInconsistentAccelerations =
+    "Mechanical model acceleration constraints are inconsistent. Check constraints, stiction actuators, and DoFs. "
+    "Joint(s) with stiction may have locked at or near kinematic singularity.";
 /// How many binary orders the equilibrating powers of rows whose sizes are alike may span: sizes within about 2^8.
 constexpr int kAlikeSizeOrders = 4;
 
@@ -135,9 +143,7 @@ void checkAccelerations(Mechanism& mechanism) {
   for (int i = 0; i < rows; ++i) rhs[i] -= errors[i];
 
   if (isInconsistent(mechanism, householderVector(rhs, rows))) {
-    throw setErrorMsg(
-        "Mechanical model acceleration constraints are inconsistent. Check constraints, stiction actuators, and DoFs. "
-        "Joint(s) with stiction may have locked at or near kinematic singularity.");
+    throw setErrorMsg(kInconsistentAccelerations);
   }
 }
 
@@ -174,6 +180,15 @@ void projectVelocity(Mechanism& mechanism, bool check) {
     }
   }
   if (check) checkVelocities(mechanism);
+}
+
+void checkVelocityCorrection(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  const bool byQr = std::exchange(work.loadsByQr, false);
+  const double taken = std::exchange(work.correctionEnergy, 0.0);
+  if (byQr && taken > kLargestCorrectionShare * (work.correctedEnergy + taken)) {
+    throw setErrorMsg(kInconsistentAccelerations);
+  }
 }
 
 template <int Dim>

@@ -51,6 +51,23 @@ bool carriesLoad(double plain, double plainScale, double weighted, double weight
   return std::abs(plain) * weightedScale >= lostAlike * std::abs(weighted) * plainScale;
 }
 
+/// The kinetic energy of the bodies when each moves with the `twist` of its joint, taken at its reference point. The
+/// inertias in world axes are those of the latest dynamic sweep.
+template <int Dim>
+double kineticEnergy(const Mechanism& mechanism, Motion<3> JointAlgebra::* twist) {
+  double energy = 0;
+  for (const auto [joint, body] : movingLinks(mechanism)) {
+    const BodyData& data = *body.data;
+    const Motion<3> motion = embed(inDim<Dim>(joint.algebra->*twist));
+    const double turning = Dim == 3 ? dot(motion.angular, data.referenceInertia * motion.angular)
+                                    : data.inertia(2, 2) * motion.angular[2] * motion.angular[2];
+    energy += data.mass * (dot(motion.linear, motion.linear) / 2 +
+                           dot(motion.linear, cross(motion.angular, data.centreOfMass))) +
+              turning / 2;
+  }
+  return energy;
+}
+
 /// Builds J M⁻¹ Jᵀ for `rows` from the latest Jacobian blocks and the joints' articulated quantities.
 template <int Dim>
 double* buildMassNormalMatrix(Mechanism& mechanism, Rows rows) {
@@ -202,14 +219,19 @@ void updateJointVelocities(Mechanism& mechanism) {
 
 template <int Dim>
 void correctVelocities(Mechanism& mechanism, Factor factor) {
-  double* errors = mechanism.kdata->rowMultipliers.data();
+  KinematicData& work = *mechanism.kdata;
+  double* errors = work.rowMultipliers.data();
   setVelocityConstraint<Dim>(mechanism);
   velocitySweep<Dim>(mechanism);
+  // Each correction takes from the machine the kinetic energy of its own motion, which the bodies' sweep vectors hold.
+  work.correctionEnergy = 0;
   for (int pass = 0; pass < kStabilisingPasses; ++pass) {
     velocityError<Dim>(mechanism, errors, Rows::Active);
     applyConstraintCorrection<Dim>(mechanism, Rows::Active, factor);
+    work.correctionEnergy += kineticEnergy<Dim>(mechanism, &JointAlgebra::sweepVector);
     updateJointVelocities<Dim>(mechanism);
   }
+  work.correctedEnergy = kineticEnergy<Dim>(mechanism, &JointAlgebra::bodyTwist);
 }
 
 }  // namespace
@@ -256,6 +278,7 @@ void lagrange(Mechanism& mechanism) {
   // The loads act only along the rows that may carry one: a row that fades in J Jᵀ by far more than in the masses'
   // metric has none (see `carriesLoad`).
   solveForMultipliers(work, n, work.massMatrixFactored ? Factor::Cholesky : Factor::PivotedQrLoadedRows);
+  work.loadsByQr = work.loadsByQr || !work.massMatrixFactored;
   reconstructForce<Dim>(mechanism, work.rowMultipliers.data());
 }
 
