@@ -80,6 +80,7 @@ struct KinematicData {
   Buffer<double> pathGuess;
   Buffer<double> pathStart;
   Buffer<double> pathStartRate;
+  Buffer<double> pathSecant;      ///< of a path's last step
   Buffer<double> probePositions;  ///< where a path's first step ends, while the way there is tried halfway
   Buffer<Matrix3> firstAttemptRotations;
   Buffer<Matrix3> pathRotations;

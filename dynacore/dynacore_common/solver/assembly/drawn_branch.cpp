@@ -22,7 +22,8 @@ namespace {
 // A branch is told by the bodies' orientations: where they agree, the loop equations are linear in the slides. Angles
 // need no scale, so the same steps serve a machine of any size. Two branches lie apart by a large angle except beside
 // a pose where they meet, and a solve from a closed configuration with the held coordinates moved a little lands on
-// the near one: a step through which a body turns by more than this is taken again in halves.
+// the near one: a step through which a body turns by more than this is taken again in halves, unless it lands on its
+// tangent as closely as such a step must.
 constexpr double kLargestTurn = 0.1;     ///< radians
 constexpr double kOffTangent = 0.25;     ///< of a step's turn, that its solve may move the bodies from its guess
 constexpr double kTangentFloor = 1e-10;  ///< radians, far above the rounding of a solve and far below a branch's turn
@@ -251,7 +252,12 @@ bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions
 /// Follows closed configurations from the current one along a path whose parameter runs from 0 to 1. `place(from,
 /// to)` writes into `pathGuess` where a solve for the parameter `to` starts, given the configuration reached at `from`
 /// in `pathPositions` and the rate at which it moved there in `pathRate`, and moves the held coordinates. Returns
-/// whether it got to 1; the joints are where it got. No step is longer than `longestStep`.
+/// whether it got to 1; the joints are where it got. The first step is `longestStep` long, and no step of a path
+/// followed again is longer.
+///
+/// Where a step lands near its guess, the next one grows, beyond the longest turn too while it lands within a quarter
+/// of that turn of its guess: a smooth stretch of the path goes in a few steps whatever its length, and a step that
+/// lands on another branch there leaves its guess as far as it would in a step of the longest turn.
 ///
 /// Where the guess follows the path's tangent (from its second step on, or from the first where `tangentKnown` says
 /// that `pathRate` holds it), a solve that lands on the path moves the bodies from the guess by much less than the step
@@ -336,6 +342,8 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
     }
     bool onTangentSoFar = tangentKnown;
+    int stepsOnTangent = 0;
+    double lastLength = 0;
     double reached = 0;
     double step = longestStep;
     const double shortestStep = std::ldexp(longestStep, -kHalvings);
@@ -346,22 +354,43 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       place(reached, target);
       const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
       const double turn = largestTurn(mechanism, work.pathRotations);
-      const bool closed = converged && (oneStep || turn <= kLargestTurn);
-      // A step in one, which may turn the bodies far, is held to the tangent as a step no longer than the longest.
-      const double allowance = kOffTangent * (oneStep ? std::min(turn, kLargestTurn) : turn) + kTangentFloor;
+      const double offGuess = onTangentSoFar ? largestTurn(mechanism, work.guessRotations) : 0;
+      // A step on a known tangent may turn the bodies further than the longest turn, and is then held to its guess as
+      // a step of the longest turn is: a branch that it lands on instead leaves the guess as far as it would there.
+      const bool mayTurnFar = oneStep || (attempt == 0 && onTangentSoFar);
+      const bool closed = converged && (mayTurnFar || turn <= kLargestTurn);
+      const double allowance = kOffTangent * std::min(turn, kLargestTurn) + kTangentFloor;
       const bool onTangent =
-          !checksTangent || (onTangentSoFar ? largestTurn(mechanism, work.guessRotations) <= allowance
-                                            : closed && straightHalfway(reached, target, turn));
+          !checksTangent || (onTangentSoFar ? offGuess <= allowance : closed && straightHalfway(reached, target, turn));
       offTangent = closed && !onTangent;
       if (oneStep && !(closed && onTangent)) break;
       if (!(closed && onTangent)) {
         step = (target - reached) / 2;
         continue;
       }
-      saveJointPositions(mechanism, work.pathGuess);
-      for (std::size_t i = 0; i < count; ++i) {
-        work.pathRate[i] = (work.pathGuess[i] - work.pathPositions[i]) / (target - reached);
+      // The next step turns the bodies nearly the longest turn, or, on the tangent, lands within half the allowance
+      // of its guess.
+      const double length = target - reached;
+      double growth = turn > 0 ? kLargestTurn / (1.25 * turn) : 2.0;
+      if (attempt == 0 && offGuess > 0) {
+        growth = std::max(growth, std::sqrt(kOffTangent * kLargestTurn / (2 * offGuess)));
       }
+      const double nextStep = target == 1 ? 0 : (attempt > 0 ? std::min(longestStep, 2.0 * length) : 2.0 * length);
+      step = std::min(nextStep, length * growth);
+      // A step's secant is the path's rate halfway along it, and two in a row give the rate's change: the next guess
+      // goes on from the rate at the step's end, bending as the path did. Beside a dead point of an over-constrained
+      // loop the rate turns sharply as its independent rows change, and a bend guessed from two secants overshoots:
+      // there the guess goes on along the secant.
+      saveJointPositions(mechanism, work.pathGuess);
+      const bool bends = stepsOnTangent > 0 && !work.haveRedundantRows;
+      for (std::size_t i = 0; i < count; ++i) {
+        const double secant = (work.pathGuess[i] - work.pathPositions[i]) / length;
+        const double change = bends ? (secant - work.pathSecant[i]) / ((length + lastLength) / 2) : 0.0;
+        work.pathSecant[i] = secant;
+        work.pathRate[i] = secant + change * (length + step) / 2;
+      }
+      lastLength = length;
+      ++stepsOnTangent;
       std::swap(work.pathPositions, work.pathGuess);
       saveRotations(mechanism, work.pathRotations);
       onTangentSoFar = true;
@@ -376,7 +405,6 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       if (work.pathChoosesRows && renewCollapsedRows(mechanism)) kept = false;
       fresh = !kept;
       if (!kept) kept = keepJacobianFactor(mechanism);
-      step = std::min(longestStep, (target - reached) * (turn > 0 ? std::min(2.0, kLargestTurn / (2 * turn)) : 2.0));
       reached = target;
     }
     if (!offTangent) break;
