@@ -59,6 +59,7 @@ struct KinematicData {
   Buffer<double> acceptedPositions;
   int keptFactorRows = 0;  ///< of the Jacobian factor that a path keeps across its steps; 0 while none is kept
   int keptFactorUnknowns = 0;
+  int keptFactorIterations = 0;  ///< that the last solve on the kept factor took
   Buffer<double> keptFactors;
   Buffer<double> keptTau;
 

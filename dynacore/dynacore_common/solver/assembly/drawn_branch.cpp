@@ -401,8 +401,10 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
           restoreJointPositions(mechanism, work.pathPositions);
         return true;
       }
-      // Rows chosen anew leave a kept factor of the old ones behind.
+      // Rows chosen anew leave a kept factor of the old ones behind. A factor left far behind closes a step only in
+      // many iterations, each a sweep of the machine: where they outnumber its rows, a factor made afresh costs less.
       if (work.pathChoosesRows && renewCollapsedRows(mechanism)) kept = false;
+      if (onKeptFactor && work.keptFactorIterations > work.keptFactorRows) kept = false;
       fresh = !kept;
       if (!kept) kept = keepJacobianFactor(mechanism);
       reached = target;
