@@ -15,6 +15,7 @@
 #include "dynacore/dynacore_common/solver/assembly/row_selection.h"
 #include "dynacore/dynacore_common/solver/projection/nonlinear_solver.h"
 #include "dynacore/dynacore_common/solver/projection/trial_positions.h"
+#include "dynacore/dynacore_common/solver/tree/coordinates.h"
 
 namespace dynacore {
 namespace {
@@ -197,6 +198,20 @@ bool chooseRowsAt(Mechanism& mechanism, const Buffer<double>& positions) {
   try {
     restoreJointPositions(mechanism, positions);
     mechanism.methods->redundantMethod(mechanism, {}, {.noDriverError = true});
+    // Beside a dead point a fading row still passes the rank test, and rows that outnumber the free coordinates leave
+    // no solve to start: the best-conditioned of them are kept, as many as those coordinates can close.
+    KinematicData& work = *mechanism.kdata;
+    const int excess = work.numActivePositionRows + work.numQuaternionRows - countFreePositionCoordinates(mechanism);
+    if (excess > 0) {
+      activateRowsInUse(mechanism);
+      selectIndependentRows(mechanism);
+      countActiveRows(mechanism);
+      const int independent = work.numActivePositionRows;
+      activateRowsInUse(mechanism);
+      selectIndependentRows(mechanism, independent - excess);
+      addDriverRows(mechanism);
+      countActiveRows(mechanism);
+    }
     return true;
   } catch (const EngineError&) {
     clearErrorMsg();
@@ -325,6 +340,10 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
   const double firstLongestStep = longestStep;
   const bool oneStep = offTangentPath == OffTangent::OneStep;
   const int attempts = oneStep ? 0 : kRestarts + (offTangentPath == OffTangent::TakenLast ? 1 : 0);
+  // A tangent given from outside that no step lands on however short, as beside a dead point where the rate turns
+  // sharply, is dropped, and the path starts as it does without one.
+  bool startsOnTangent = tangentKnown;
+  double reached = 0;
   for (int attempt = 0; attempt <= attempts; ++attempt, longestStep /= 4) {
     if (attempt > 0) restoreJointPositions(mechanism, work.pathStart);
     // Where the held coordinate itself turns back, as a slide does at the end of its stroke, the bodies move as the
@@ -336,15 +355,15 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
     fresh = true;
     saveJointPositions(mechanism, work.pathPositions);
     saveRotations(mechanism, work.pathRotations);
-    if (tangentKnown) {
+    if (startsOnTangent) {
       std::copy(work.pathStartRate.begin(), work.pathStartRate.end(), work.pathRate.begin());
     } else {
       std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
     }
-    bool onTangentSoFar = tangentKnown;
+    bool onTangentSoFar = startsOnTangent;
     int stepsOnTangent = 0;
     double lastLength = 0;
-    double reached = 0;
+    reached = 0;
     double step = longestStep;
     const double shortestStep = std::ldexp(longestStep, -kHalvings);
     const int rounds = kMaxRounds + static_cast<int>(4 / longestStep);
@@ -410,6 +429,7 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       reached = target;
     }
     if (!offTangent) break;
+    if (reached == 0) startsOnTangent = false;
   }
   restoreJointPositions(mechanism, work.pathPositions);
   return false;
