@@ -172,14 +172,21 @@ TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
 TEST(Kinematics, ABennettLinkageDrivenLongInCoarseRowsStaysClosed) {
   constexpr double kDegree = std::numbers::pi / 180;
   const double alpha = 40 * kDegree, beta = 70 * kDegree, drawn = 40 * kDegree;
-  for (const std::string cut : {"C", "B"}) {
-    SCOPED_TRACE("cut " + cut);
-    Linkage d = bennett(alpha, beta, drawn, cut);
+  struct Case {
+    const char* cut;
+    double perRow;
+    int rows;
+  };
+  // Cut at its driven hinge, the linkage used to stop beside a dead point where the rows chosen there outnumbered the
+  // free coordinates, or where the tangent that the last row ended on led no step.
+  for (const Case& c : {Case{"C", 1, 9000}, Case{"B", 1, 9000}, Case{"A", 1.2, 6500}, Case{"A", 1.5, 6500}}) {
+    SCOPED_TRACE(std::string("cut ") + c.cut + ", " + json(c.perRow) + " rad a row");
+    Linkage d = bennett(alpha, beta, drawn, c.cut);
     d.environment(kKinematics + R"(, "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": 1e-10)")
-        .solver(R"("stop": 9000, "output_step": 1)")
-        .actuate("Motor", "A", "R1", "motion", {"-t", "-1", "0"});
+        .solver(R"("stop": )" + json(c.rows) + R"(, "output_step": 1)")
+        .actuate("Motor", "A", "R1", "motion", {json(-c.perRow) + "*t", json(-c.perRow), "0"});
     const Table table = simulate(d);
-    ASSERT_EQ(table.last("time"), 9000);
+    ASSERT_EQ(table.last("time"), c.rows);
     for (std::size_t row = 0; row < table.size(); ++row) {
       ASSERT_NEAR(bennettDefect(table, row, alpha, beta, drawn), 0, 1e-8) << "row " << row;
       // Pin C as either of its links carries it.
