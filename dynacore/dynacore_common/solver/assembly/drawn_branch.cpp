@@ -344,6 +344,10 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
   // sharply, is dropped, and the path starts as it does without one.
   bool startsOnTangent = tangentKnown;
   double reached = 0;
+  // Where a path followed again goes in short steps: about the steps that led to where the last try stopped. Elsewhere
+  // they grow as on the first try.
+  double carefulFrom = 1;
+  double carefulTo = 0;
   for (int attempt = 0; attempt <= attempts; ++attempt, longestStep /= 4) {
     if (attempt > 0) restoreJointPositions(mechanism, work.pathStart);
     // Where the held coordinate itself turns back, as a slide does at the end of its stroke, the bodies move as the
@@ -363,11 +367,14 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
     bool onTangentSoFar = startsOnTangent;
     int stepsOnTangent = 0;
     double lastLength = 0;
+    double lastStart = 0;  // of the step before the last
     reached = 0;
     double step = longestStep;
     const double shortestStep = std::ldexp(longestStep, -kHalvings);
     const int rounds = kMaxRounds + static_cast<int>(4 / longestStep);
     for (int round = 0; round < rounds && step >= shortestStep; ++round) {
+      const bool careful = !checksTangent || (attempt > 0 && reached < carefulTo && reached + step > carefulFrom);
+      if (careful) step = std::min(step, longestStep);
       // A step that would leave a sliver of rounding goes to the end, so that no rate is made of a sliver.
       const double target = step >= (1 - reached) * (1 - kSliver) ? 1.0 : reached + step;
       place(reached, target);
@@ -376,7 +383,7 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       const double offGuess = onTangentSoFar ? largestTurn(mechanism, work.guessRotations) : 0;
       // A step on a known tangent may turn the bodies further than the longest turn, and is then held to its guess as
       // a step of the longest turn is: a branch that it lands on instead leaves the guess as far as it would there.
-      const bool mayTurnFar = oneStep || (attempt == 0 && onTangentSoFar);
+      const bool mayTurnFar = oneStep || (!careful && onTangentSoFar);
       const bool closed = converged && (mayTurnFar || turn <= kLargestTurn);
       const double allowance = kOffTangent * std::min(turn, kLargestTurn) + kTangentFloor;
       const bool onTangent =
@@ -391,11 +398,10 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       // of its guess.
       const double length = target - reached;
       double growth = turn > 0 ? kLargestTurn / (1.25 * turn) : 2.0;
-      if (attempt == 0 && offGuess > 0) {
+      if (offGuess > 0) {
         growth = std::max(growth, std::sqrt(kOffTangent * kLargestTurn / (2 * offGuess)));
       }
-      const double nextStep = target == 1 ? 0 : (attempt > 0 ? std::min(longestStep, 2.0 * length) : 2.0 * length);
-      step = std::min(nextStep, length * growth);
+      step = target == 1 ? 0 : std::min(2.0, growth) * length;
       // A step's secant is the path's rate halfway along it, and two in a row give the rate's change: the next guess
       // goes on from the rate at the step's end, bending as the path did. Beside a dead point of an over-constrained
       // loop the rate turns sharply as its independent rows change, and a bend guessed from two secants overshoots:
@@ -408,6 +414,7 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
         work.pathSecant[i] = secant;
         work.pathRate[i] = secant + change * (length + step) / 2;
       }
+      lastStart = reached - lastLength;
       lastLength = length;
       ++stepsOnTangent;
       std::swap(work.pathPositions, work.pathGuess);
@@ -430,6 +437,8 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
     }
     if (!offTangent) break;
     if (reached == 0) startsOnTangent = false;
+    carefulFrom = std::min(carefulFrom, lastStart);
+    carefulTo = std::max(carefulTo, reached + lastLength);
   }
   restoreJointPositions(mechanism, work.pathPositions);
   return false;
