@@ -65,6 +65,7 @@ struct KinematicData {
   Buffer<double> acceptedPositions;
   int keptFactorRows = 0;  ///< of the Jacobian factor that a path keeps across its steps; 0 while none is kept
   int keptFactorUnknowns = 0;
+  int keptFactorIterations = 0;  ///< that the last solve on the kept factor took
   Buffer<double> keptFactors;
   Buffer<double> keptTau;
 
@@ -86,6 +87,7 @@ struct KinematicData {
   Buffer<double> pathGuess;
   Buffer<double> pathStart;
   Buffer<double> pathStartRate;
+  Buffer<double> pathSecant;      ///< of a path's last step
   Buffer<double> probePositions;  ///< where a path's first step ends, while the way there is tried halfway
   Buffer<Matrix3> firstAttemptRotations;
   Buffer<Matrix3> pathRotations;

@@ -93,6 +93,41 @@ TEST(Kinematics, AParallelogramStaysOneThroughItsFlatPose) {
   }
 }
 
+/// Where the rocker's centre of `fourBar` stands with its crank turned by `turn` from where it is drawn, upright: pin
+/// C is where the circles about B and D of the coupler's and the rocker's lengths meet, on the side it is drawn on.
+Vec rockerOfFourBar(double turn) {
+  const double coupler = std::hypot(0.9, 0.4), rocker = std::hypot(0.1, 0.7);
+  const double bx = -0.3 * std::sin(turn), by = 0.3 * std::cos(turn);
+  const double dx = 1 - bx, dy = -by, d = std::hypot(dx, dy);
+  const double along = (coupler * coupler - rocker * rocker + d * d) / (2 * d);
+  const double across = std::sqrt(coupler * coupler - along * along);
+  const double cx = bx + (along * dx - across * dy) / d, cy = by + (along * dy + across * dx) / d;
+  return {(1 + cx) / 2, cy / 2, 0};
+}
+
+// A crank-rocker holds no choice of branch on its way between rows, however far apart they stand: the way goes in a
+// few long steps there, and must still land each row on the drawn branch, under every cut and in space too.
+TEST(Kinematics, ACrankRockerKeepsItsBranchInLongStepsBetweenCoarseRows) {
+  for (const double perRow : {0.5, 1.5, 3.0}) {
+    for (const std::string dimensions : {"Auto-detect", "3D Only"}) {
+      for (const std::string cut : {"A", "B", "C", "D"}) {
+        SCOPED_TRACE(json(perRow) + " rad a row, " + dimensions + ", cut " + cut);
+        Linkage d = fourBar(cut);
+        d.actuate("Motor", "A", "R1", "motion", {json(perRow) + "*t", json(perRow), "0"})
+            .environment(kKinematics + R"(, "Dimensionality": ")" + dimensions + '"')
+            .solver(R"("stop": 40, "output_step": 1)");
+        const Table table = simulate(d);
+        ASSERT_EQ(table.size(), 41U);
+        for (std::size_t row = 0; row < table.size(); ++row) {
+          const Vec expected = rockerOfFourBar(perRow * table.at("time", row));
+          const Vec centre = table.vec("At2.CoordPosition", row);
+          for (int k = 0; k < 2; ++k) ASSERT_NEAR(centre[k], expected[k], 1e-9) << "row " << row << " " << k;
+        }
+      }
+    }
+  }
+}
+
 /// How far hinges A and B of a Bennett linkage drawn with hinge A at `drawn` stand from their closed-form relation at a
 /// row.
 double bennettDefect(const Table& table, std::size_t row, double alpha, double beta, double drawn) {
@@ -137,14 +172,21 @@ TEST(Kinematics, ABennettLinkageHoldsTogetherInCoarseOutputSteps) {
 TEST(Kinematics, ABennettLinkageDrivenLongInCoarseRowsStaysClosed) {
   constexpr double kDegree = std::numbers::pi / 180;
   const double alpha = 40 * kDegree, beta = 70 * kDegree, drawn = 40 * kDegree;
-  for (const std::string cut : {"C", "B"}) {
-    SCOPED_TRACE("cut " + cut);
-    Linkage d = bennett(alpha, beta, drawn, cut);
+  struct Case {
+    const char* cut;
+    double perRow;
+    int rows;
+  };
+  // Cut at its driven hinge, the linkage used to stop beside a dead point where the rows chosen there outnumbered the
+  // free coordinates, or where the tangent that the last row ended on led no step.
+  for (const Case& c : {Case{"C", 1, 9000}, Case{"B", 1, 9000}, Case{"A", 1.2, 6500}, Case{"A", 1.5, 6500}}) {
+    SCOPED_TRACE(std::string("cut ") + c.cut + ", " + json(c.perRow) + " rad a row");
+    Linkage d = bennett(alpha, beta, drawn, c.cut);
     d.environment(kKinematics + R"(, "ConstraintRelTolerance": 1e-10, "ConstraintAbsTolerance": 1e-10)")
-        .solver(R"("stop": 9000, "output_step": 1)")
-        .actuate("Motor", "A", "R1", "motion", {"-t", "-1", "0"});
+        .solver(R"("stop": )" + json(c.rows) + R"(, "output_step": 1)")
+        .actuate("Motor", "A", "R1", "motion", {json(-c.perRow) + "*t", json(-c.perRow), "0"});
     const Table table = simulate(d);
-    ASSERT_EQ(table.last("time"), 9000);
+    ASSERT_EQ(table.last("time"), c.rows);
     for (std::size_t row = 0; row < table.size(); ++row) {
       ASSERT_NEAR(bennettDefect(table, row, alpha, beta, drawn), 0, 1e-8) << "row " << row;
       // Pin C as either of its links carries it.

@@ -15,6 +15,7 @@
 #include "dynacore/dynacore_common/solver/assembly/row_selection.h"
 #include "dynacore/dynacore_common/solver/projection/nonlinear_solver.h"
 #include "dynacore/dynacore_common/solver/projection/trial_positions.h"
+#include "dynacore/dynacore_common/solver/tree/coordinates.h"
 
 namespace dynacore {
 namespace {
@@ -22,7 +23,8 @@ namespace {
 // A branch is told by the bodies' orientations: where they agree, the loop equations are linear in the slides. Angles
 // need no scale, so the same steps serve a machine of any size. Two branches lie apart by a large angle except beside
 // a pose where they meet, and a solve from a closed configuration with the held coordinates moved a little lands on
-// the near one: a step through which a body turns by more than this is taken again in halves.
+// the near one: a step through which a body turns by more than this is taken again in halves, unless it lands on its
+// tangent as closely as such a step must.
 constexpr double kLargestTurn = 0.1;     ///< radians
 constexpr double kOffTangent = 0.25;     ///< of a step's turn, that its solve may move the bodies from its guess
 constexpr double kTangentFloor = 1e-10;  ///< radians, far above the rounding of a solve and far below a branch's turn
@@ -196,6 +198,20 @@ bool chooseRowsAt(Mechanism& mechanism, const Buffer<double>& positions) {
   try {
     restoreJointPositions(mechanism, positions);
     mechanism.methods->redundantMethod(mechanism, {}, {.noDriverError = true});
+    // Beside a dead point a fading row still passes the rank test, and rows that outnumber the free coordinates leave
+    // no solve to start: the best-conditioned of them are kept, as many as those coordinates can close.
+    KinematicData& work = *mechanism.kdata;
+    const int excess = work.numActivePositionRows + work.numQuaternionRows - countFreePositionCoordinates(mechanism);
+    if (excess > 0) {
+      activateRowsInUse(mechanism);
+      selectIndependentRows(mechanism);
+      countActiveRows(mechanism);
+      const int independent = work.numActivePositionRows;
+      activateRowsInUse(mechanism);
+      selectIndependentRows(mechanism, independent - excess);
+      addDriverRows(mechanism);
+      countActiveRows(mechanism);
+    }
     return true;
   } catch (const EngineError&) {
     clearErrorMsg();
@@ -251,7 +267,12 @@ bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions
 /// Follows closed configurations from the current one along a path whose parameter runs from 0 to 1. `place(from,
 /// to)` writes into `pathGuess` where a solve for the parameter `to` starts, given the configuration reached at `from`
 /// in `pathPositions` and the rate at which it moved there in `pathRate`, and moves the held coordinates. Returns
-/// whether it got to 1; the joints are where it got. No step is longer than `longestStep`.
+/// whether it got to 1; the joints are where it got. The first step is `longestStep` long, and no step of a path
+/// followed again is longer.
+///
+/// Where a step lands near its guess, the next one grows, beyond the longest turn too while it lands within a quarter
+/// of that turn of its guess: a smooth stretch of the path goes in a few steps whatever its length, and a step that
+/// lands on another branch there leaves its guess as far as it would in a step of the longest turn.
 ///
 /// Where the guess follows the path's tangent (from its second step on, or from the first where `tangentKnown` says
 /// that `pathRate` holds it), a solve that lands on the path moves the bodies from the guess by much less than the step
@@ -319,6 +340,14 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
   const double firstLongestStep = longestStep;
   const bool oneStep = offTangentPath == OffTangent::OneStep;
   const int attempts = oneStep ? 0 : kRestarts + (offTangentPath == OffTangent::TakenLast ? 1 : 0);
+  // A tangent given from outside that no step lands on however short, as beside a dead point where the rate turns
+  // sharply, is dropped, and the path starts as it does without one.
+  bool startsOnTangent = tangentKnown;
+  double reached = 0;
+  // Where a path followed again goes in short steps: about the steps that led to where the last try stopped. Elsewhere
+  // they grow as on the first try.
+  double carefulFrom = 1;
+  double carefulTo = 0;
   for (int attempt = 0; attempt <= attempts; ++attempt, longestStep /= 4) {
     if (attempt > 0) restoreJointPositions(mechanism, work.pathStart);
     // Where the held coordinate itself turns back, as a slide does at the end of its stroke, the bodies move as the
@@ -330,38 +359,64 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
     fresh = true;
     saveJointPositions(mechanism, work.pathPositions);
     saveRotations(mechanism, work.pathRotations);
-    if (tangentKnown) {
+    if (startsOnTangent) {
       std::copy(work.pathStartRate.begin(), work.pathStartRate.end(), work.pathRate.begin());
     } else {
       std::fill(work.pathRate.begin(), work.pathRate.end(), 0.0);
     }
-    bool onTangentSoFar = tangentKnown;
-    double reached = 0;
+    bool onTangentSoFar = startsOnTangent;
+    int stepsOnTangent = 0;
+    double lastLength = 0;
+    double lastStart = 0;  // of the step before the last
+    reached = 0;
     double step = longestStep;
     const double shortestStep = std::ldexp(longestStep, -kHalvings);
     const int rounds = kMaxRounds + static_cast<int>(4 / longestStep);
     for (int round = 0; round < rounds && step >= shortestStep; ++round) {
+      const bool careful = !checksTangent || (attempt > 0 && reached < carefulTo && reached + step > carefulFrom);
+      if (careful) step = std::min(step, longestStep);
       // A step that would leave a sliver of rounding goes to the end, so that no rate is made of a sliver.
       const double target = step >= (1 - reached) * (1 - kSliver) ? 1.0 : reached + step;
       place(reached, target);
       const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
       const double turn = largestTurn(mechanism, work.pathRotations);
-      const bool closed = converged && (oneStep || turn <= kLargestTurn);
-      // A step in one, which may turn the bodies far, is held to the tangent as a step no longer than the longest.
-      const double allowance = kOffTangent * (oneStep ? std::min(turn, kLargestTurn) : turn) + kTangentFloor;
+      const double offGuess = onTangentSoFar ? largestTurn(mechanism, work.guessRotations) : 0;
+      // A step on a known tangent may turn the bodies further than the longest turn, and is then held to its guess as
+      // a step of the longest turn is: a branch that it lands on instead leaves the guess as far as it would there.
+      const bool mayTurnFar = oneStep || (!careful && onTangentSoFar);
+      const bool closed = converged && (mayTurnFar || turn <= kLargestTurn);
+      const double allowance = kOffTangent * std::min(turn, kLargestTurn) + kTangentFloor;
       const bool onTangent =
-          !checksTangent || (onTangentSoFar ? largestTurn(mechanism, work.guessRotations) <= allowance
-                                            : closed && straightHalfway(reached, target, turn));
+          !checksTangent || (onTangentSoFar ? offGuess <= allowance : closed && straightHalfway(reached, target, turn));
       offTangent = closed && !onTangent;
       if (oneStep && !(closed && onTangent)) break;
       if (!(closed && onTangent)) {
         step = (target - reached) / 2;
         continue;
       }
-      saveJointPositions(mechanism, work.pathGuess);
-      for (std::size_t i = 0; i < count; ++i) {
-        work.pathRate[i] = (work.pathGuess[i] - work.pathPositions[i]) / (target - reached);
+      // The next step turns the bodies nearly the longest turn, or, on the tangent, lands within half the allowance
+      // of its guess.
+      const double length = target - reached;
+      double growth = turn > 0 ? kLargestTurn / (1.25 * turn) : 2.0;
+      if (offGuess > 0) {
+        growth = std::max(growth, std::sqrt(kOffTangent * kLargestTurn / (2 * offGuess)));
       }
+      step = target == 1 ? 0 : std::min(2.0, growth) * length;
+      // A step's secant is the path's rate halfway along it, and two in a row give the rate's change: the next guess
+      // goes on from the rate at the step's end, bending as the path did. Beside a dead point of an over-constrained
+      // loop the rate turns sharply as its independent rows change, and a bend guessed from two secants overshoots:
+      // there the guess goes on along the secant.
+      saveJointPositions(mechanism, work.pathGuess);
+      const bool bends = stepsOnTangent > 0 && !work.haveRedundantRows;
+      for (std::size_t i = 0; i < count; ++i) {
+        const double secant = (work.pathGuess[i] - work.pathPositions[i]) / length;
+        const double change = bends ? (secant - work.pathSecant[i]) / ((length + lastLength) / 2) : 0.0;
+        work.pathSecant[i] = secant;
+        work.pathRate[i] = secant + change * (length + step) / 2;
+      }
+      lastStart = reached - lastLength;
+      lastLength = length;
+      ++stepsOnTangent;
       std::swap(work.pathPositions, work.pathGuess);
       saveRotations(mechanism, work.pathRotations);
       onTangentSoFar = true;
@@ -372,14 +427,18 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
           restoreJointPositions(mechanism, work.pathPositions);
         return true;
       }
-      // Rows chosen anew leave a kept factor of the old ones behind.
+      // Rows chosen anew leave a kept factor of the old ones behind. A factor left far behind closes a step only in
+      // many iterations, each a sweep of the machine: where they outnumber its rows, a factor made afresh costs less.
       if (work.pathChoosesRows && renewCollapsedRows(mechanism)) kept = false;
+      if (onKeptFactor && work.keptFactorIterations > work.keptFactorRows) kept = false;
       fresh = !kept;
       if (!kept) kept = keepJacobianFactor(mechanism);
-      step = std::min(longestStep, (target - reached) * (turn > 0 ? std::min(2.0, kLargestTurn / (2 * turn)) : 2.0));
       reached = target;
     }
     if (!offTangent) break;
+    if (reached == 0) startsOnTangent = false;
+    carefulFrom = std::min(carefulFrom, lastStart);
+    carefulTo = std::max(carefulTo, reached + lastLength);
   }
   restoreJointPositions(mechanism, work.pathPositions);
   return false;

@@ -19,10 +19,11 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
         &work.rowScales, &work.massRowSizes, &work.rowSizes, &work.heldConstraintValues}) {
     vector->resize(rows);
   }
-  for (auto* vector : {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,
-                       &work.reachedPositions, &work.velocitiesBeforeLocks, &work.firstAttemptPositions,
-                       &work.branchPositions, &work.pathPositions, &work.pathRate, &work.pathGuess, &work.pathStart,
-                       &work.pathStartRate, &work.probePositions, &work.drivenRowPositions, &work.drivenRowRate}) {
+  for (auto* vector :
+       {&work.coordinateCorrection, &work.gradient, &work.acceptedPositions, &work.startPositions,
+        &work.reachedPositions, &work.velocitiesBeforeLocks, &work.firstAttemptPositions, &work.branchPositions,
+        &work.pathPositions, &work.pathRate, &work.pathGuess, &work.pathStart, &work.pathStartRate, &work.pathSecant,
+        &work.probePositions, &work.drivenRowPositions, &work.drivenRowRate}) {
     vector->resize(coordinates);
   }
   for (auto* vector : {&work.drivenValues, &work.drivenTargets, &work.drivenSteps}) vector->resize(coordinates + rows);

@@ -325,7 +325,9 @@ bool solveOnKeptFactor(Mechanism& mechanism) {
   }
   double* step = work.coordinateCorrection.data();
   double residualNorm = evaluateResidual(mechanism, rows, work.rowMultipliers);
+  work.keptFactorIterations = 0;
   for (int iteration = 0; residualNorm > 0 && iteration < kMaxKeptFactorIterations; ++iteration) {
+    ++work.keptFactorIterations;
     // The step of least norm that the kept linear model gives. It closes the rows ever more slowly as the Jacobian
     // here parts from the kept one: a step that does not halve the residual ends the iteration.
     qrSolveWithRank(rows, unknowns, work.rowMultipliers.data(), step, work.keptFactors.data(), work.keptTau.data(),
