@@ -414,7 +414,7 @@ constexpr int kPathHalvings = 12;
 constexpr double kPathStep = 0.05;
 constexpr double kPathSteps = 64;
 constexpr int kClosingIterations = 10;
-/// How near, in balanced units, the end of a path comes to a pose that it reaches.
+/// How near the end of a path comes to a pose that it reaches, in balanced units, as a share of the way it has come.
 constexpr double kSamePose = 1e-6;
 
 /// Where an equilibrium lies against the branch on which the machine is drawn.
@@ -618,8 +618,8 @@ Equilibrium trim(Model& model) {
                          ? descendToMinimum(system, start, balanced, isEquilibrium).value_or(found)
                          : found;
   // An equilibrium that no path of closed configurations joins to the drawn pose is one of the machine taken apart
-  // and put together otherwise; the drawn branch leaves the residual where the path to it ended.
-  // Where the path ended on an equilibrium, that one is the drawn branch's.
+  // and put together otherwise. Where the path towards it ended on an equilibrium, that one is the drawn branch's;
+  // elsewhere the drawn branch leaves the residual of where the path ended.
   std::optional<PathPoint> ended;
   Point reported = kept;
   if (branchOf(system, start, kept, startJacobian, balanced, tolerance, isEquilibrium, ended) == Branch::kOther) {
