@@ -4,7 +4,10 @@
 #include <Eigen/QR>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <numbers>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -404,6 +407,187 @@ std::optional<Point> descendToMinimum(System& system, Point from, const Units& u
   return std::nullopt;
 }
 
+/// How many times a path may halve its step before it gives up at a pose where its coordinate cannot move.
+constexpr int kPathHalvings = 12;
+/// The longest step of a path in its coordinate, in balanced units: a small turn of a link, or this share of the
+/// path where a coordinate that the units make long has far to go.
+constexpr double kPathStep = 0.05;
+constexpr double kPathSteps = 64;
+constexpr int kClosingIterations = 10;
+/// How near the end of a path comes to a pose that it reaches, in balanced units, as a share of the way it has come.
+constexpr double kSamePose = 1e-6;
+
+/// Where an equilibrium lies against the branch on which the machine is drawn.
+enum class Branch { kDrawn, kOther, kUnknown };
+
+/// The loops' position rows and the states that they move: those that the machine at rest does not move by itself.
+/// At rest only the speeds have derivatives, and the rows that hold speeds change with them alone.
+struct PositionLoops {
+  std::vector<Eigen::Index> rows;     ///< into the loops' residuals
+  std::vector<Eigen::Index> columns;  ///< into the states
+};
+
+PositionLoops positionLoopsAt(const Point& start, const Eigen::MatrixXd& jacobian) {
+  const Eigen::Index states = start.state.size();
+  PositionLoops loops;
+  std::vector<Eigen::Index> speeds;
+  for (Eigen::Index j = 0; j < states; ++j) (start.residual[j] == 0 ? loops.columns : speeds).push_back(j);
+  for (Eigen::Index i = 0; i < start.residual.size() - states; ++i) {
+    const bool holdsSpeeds = std::ranges::any_of(speeds, [&](Eigen::Index j) { return jacobian(states + i, j) != 0; });
+    if (!holdsSpeeds) loops.rows.push_back(i);
+  }
+  return loops;
+}
+
+/// A configuration of a path: the state, and the balanced residuals of the loops' position rows there.
+struct PathPoint {
+  Vector state;
+  Vector loops;
+};
+
+std::optional<PathPoint> pathPointAt(System& system, const Vector& state, const PositionLoops& loops,
+                                     const Units& units) {
+  const std::optional<Point> point = tryPointAt(system, state);
+  if (!point) return std::nullopt;
+  const Eigen::Index states = state.size();
+  Vector residual(std::ssize(loops.rows));
+  for (Eigen::Index r = 0; r < residual.size(); ++r) {
+    const Eigen::Index row = states + loops.rows[r];
+    residual[r] = units.rows[row] * point->residual[row];
+  }
+  return PathPoint{state, residual};
+}
+
+/// The balanced Jacobian of the loops' position rows in the balanced position states, by one-sided differences.
+Eigen::MatrixXd pathJacobianAt(System& system, const PathPoint& point, const PositionLoops& loops, const Units& units) {
+  Eigen::MatrixXd jacobian = Eigen::MatrixXd::Zero(point.loops.size(), std::ssize(loops.columns));
+  for (Eigen::Index c = 0; c < jacobian.cols(); ++c) {
+    const Eigen::Index j = loops.columns[c];
+    Vector moved = point.state;
+    moved[j] += kPerturbation * std::max(units.columns[j], std::abs(point.state[j]));
+    const std::optional<PathPoint> next = pathPointAt(system, moved, loops, units);
+    if (next) jacobian.col(c) = (next->loops - point.loops) / ((moved[j] - point.state[j]) / units.columns[j]);
+  }
+  return jacobian;
+}
+
+/// Turns the position state `free` from the drawn pose `start` to its value in `target`, closing the loops by the
+/// other position states after each short step, each started on the tangent of the last. Nothing where a step cannot
+/// close them, as at a pose where `free` stops and turns back.
+std::optional<PathPoint> followPath(System& system, const Point& start, const Vector& target,
+                                    const PositionLoops& loops, const Units& units, Eigen::Index free,
+                                    double tolerance) {
+  const Eigen::Index j = loops.columns[free];
+  std::optional<PathPoint> at = pathPointAt(system, start.state, loops, units);
+  if (!at) return std::nullopt;
+  const auto move = [&](Vector& state, const Vector& change) {
+    for (Eigen::Index c = 0, k = 0; c < std::ssize(loops.columns); ++c) {
+      if (c != free) state[loops.columns[c]] += units.columns[loops.columns[c]] * change[k++];
+    }
+  };
+  // The Jacobian of an earlier configuration closes the loops while it still can, which spares differences at every
+  // step; where it no longer does, the one of the configuration reached takes its place.
+  Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> dependent;
+  dependent.setThreshold(kRankThreshold);
+  Vector tangent;
+  bool fresh = false;
+  const auto renew = [&] {
+    const Eigen::MatrixXd jacobian = pathJacobianAt(system, *at, loops, units);
+    Eigen::MatrixXd others(jacobian.rows(), jacobian.cols() - 1);
+    others << jacobian.leftCols(free), jacobian.rightCols(jacobian.cols() - free - 1);
+    dependent.compute(others);
+    // The motion of the others that keeps the loops' linear model where it is as `free` moves.
+    tangent = dependent.solve(-jacobian.col(free));
+    fresh = true;
+  };
+  renew();
+  const double longest = std::max(kPathStep, std::abs(target[j] - at->state[j]) / units.columns[j] / kPathSteps);
+  double step = longest;
+  while (at->state[j] != target[j]) {
+    std::optional<PathPoint> next;
+    while (!next) {
+      if (step < longest / (1 << kPathHalvings)) return std::nullopt;
+      const double remaining = (target[j] - at->state[j]) / units.columns[j];
+      const double length = std::clamp(remaining, -step, step);
+      Vector state = at->state;
+      state[j] = std::abs(remaining) <= step ? target[j] : state[j] + length * units.columns[j];
+      move(state, length * tangent);
+      std::optional<PathPoint> trial = pathPointAt(system, state, loops, units);
+      for (int i = 0; trial && trial->loops.norm() > tolerance && i < kClosingIterations; ++i) {
+        move(state, dependent.solve(-trial->loops));
+        trial = pathPointAt(system, state, loops, units);
+      }
+      if (trial && trial->loops.norm() <= tolerance) {
+        next = std::move(trial);
+      } else if (!fresh) {
+        renew();
+      } else {
+        step /= 2;
+      }
+    }
+    at = std::move(next);
+    fresh = false;
+    step = std::min(longest, 2 * step);
+  }
+  return at;
+}
+
+/// Whether the equilibrium `found` lies on the branch of the drawn pose `start`: whether turning one position state
+/// from the drawn pose to its value there, with the loops kept closed, reaches it. Each state is tried in turn, those
+/// that move furthest first. A path that ends on another pose tells of another branch only where no other reaches
+/// `found`; where every path stops short, or the loops leave more than one freedom, nothing is known. `ended` is
+/// where a path that did not reach `found` ended.
+template <class Test>
+Branch branchOf(System& system, const Point& start, const Point& found, const Eigen::MatrixXd& jacobian,
+                const Units& units, double tolerance, const Test& isEquilibrium, std::optional<PathPoint>& ended) {
+  const PositionLoops loops = positionLoopsAt(start, jacobian);
+  if (loops.rows.empty() || loops.columns.size() < 2) return Branch::kUnknown;
+  Eigen::MatrixXd positions(std::ssize(loops.rows), std::ssize(loops.columns));
+  const Eigen::Index states = start.state.size();
+  for (Eigen::Index r = 0; r < positions.rows(); ++r) {
+    for (Eigen::Index c = 0; c < positions.cols(); ++c) {
+      positions(r, c) = units.rows[states + loops.rows[r]] * jacobian(states + loops.rows[r], loops.columns[c]) *
+                        units.columns[loops.columns[c]];
+    }
+  }
+  Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> rank;
+  rank.setThreshold(kRankThreshold);
+  if (positions.cols() - rank.compute(positions).rank() != 1) return Branch::kUnknown;
+
+  // Joints turned by whole turns stand as they did; the path and the search may leave a joint whole turns apart.
+  // Only an end that is itself an equilibrium is taken to differ by whole turns, which no slide does by chance.
+  // Both ends are closed only to the tolerance, which leaves them apart by its share of the way they have come.
+  double travel = 1;
+  for (const Eigen::Index j : loops.columns) {
+    travel = std::max(travel, std::abs(found.state[j] - start.state[j]) / units.columns[j]);
+  }
+  const auto samePose = [&](const Point& end) {
+    const auto within = [&](double turns) {
+      return std::ranges::all_of(loops.columns, [&](Eigen::Index j) {
+        const double difference = end.state[j] - found.state[j];
+        const double whole = turns * 2 * std::numbers::pi * std::round(difference / (2 * std::numbers::pi));
+        return std::abs(difference - whole) / units.columns[j] <= kSamePose * travel;
+      });
+    };
+    return within(0) || (isEquilibrium(end) && within(1));
+  };
+  std::vector<Eigen::Index> order(loops.columns.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto reach = [&](Eigen::Index c) {
+    return std::abs(found.state[loops.columns[c]] - start.state[loops.columns[c]]) / units.columns[loops.columns[c]];
+  };
+  std::ranges::stable_sort(order, std::greater{}, reach);
+  Branch branch = Branch::kUnknown;
+  for (const Eigen::Index free : order) {
+    std::optional<PathPoint> end = followPath(system, start, found.state, loops, units, free, tolerance);
+    if (!end) continue;
+    if (samePose(pointAt(system, end->state))) return Branch::kDrawn;
+    branch = Branch::kOther;
+    if (!ended) ended = std::move(end);
+  }
+  return branch;
+}
+
 }  // namespace
 
 Equilibrium trim(Model& model) {
@@ -412,7 +596,8 @@ Equilibrium trim(Model& model) {
   const Point start = pointAt(system, Vector::Map(system.states().data(), std::ssize(system.states())));
 
   // An equilibrium is judged in balanced units, in which every residual is measured against the rows' own size.
-  const Units balanced = balancedUnits(jacobianAt(system, start));
+  const Eigen::MatrixXd startJacobian = jacobianAt(system, start);
+  const Units balanced = balancedUnits(startJacobian);
   const double tolerance = kTolerance * std::max(1.0, balanced.norm(start.residual));
   const auto isEquilibrium = [&](const Point& point) { return balanced.norm(point.residual) <= tolerance; };
 
@@ -432,8 +617,20 @@ Equilibrium trim(Model& model) {
   const Point kept = headsForMinimum && isUnstable(system, found, balanced)
                          ? descendToMinimum(system, start, balanced, isEquilibrium).value_or(found)
                          : found;
+  // An equilibrium that no path of closed configurations joins to the drawn pose is one of the machine taken apart
+  // and put together otherwise. Where the path towards it ended on an equilibrium, that one is the drawn branch's;
+  // elsewhere the drawn branch leaves the residual of where the path ended.
+  std::optional<PathPoint> ended;
+  Point reported = kept;
+  if (branchOf(system, start, kept, startJacobian, balanced, tolerance, isEquilibrium, ended) == Branch::kOther) {
+    reported = pointAt(system, ended->state);
+    if (!isEquilibrium(reported)) {
+      throw Error("No equilibrium was found: a residual of " + formatNumber(balanced.norm(reported.residual)) +
+                  " remains.");
+    }
+  }
 
-  std::ranges::copy(kept.state, system.states().begin());
+  std::ranges::copy(reported.state, system.states().begin());
   system.majorPass(0);
   Equilibrium equilibrium{system.columnNames()};
   equilibrium.row.resize(equilibrium.columnNames.size());

@@ -167,12 +167,13 @@ std::vector<double> crankRockerEquilibria(double k, double bias) {
 
 // A loop closes on two branches, which only poses that take it apart join: a trim must stay on the one on which the
 // machine is drawn, whichever joint is cut and at every size, where its steps used to open the loop and close it
-// crossed.
+// crossed. Where the drawn branch has no equilibrium, the crossed one is none of the machine either.
 TEST(Trimming, ACrankRockerOnASpringRestsOnItsDrawnBranch) {
   struct Spring {
     double k, bias;
+    bool restsNowhere = false;
   };
-  for (const Spring spring : {Spring{20, -3}, Spring{5, -2}, Spring{2, -3}}) {
+  for (const Spring spring : {Spring{20, -3}, Spring{5, -2}, Spring{2, -3}, Spring{2, -4, true}}) {
     const std::vector<double> equilibria = crankRockerEquilibria(spring.k, spring.bias);
     const TrimmedLoop loop{"crank-rocker", crankRockerPins(0), {}, {1, 1, 1}};
     for (const std::size_t cut : {std::size_t{4}, std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
@@ -182,6 +183,10 @@ TEST(Trimming, ACrankRockerOnASpringRestsOnItsDrawnBranch) {
         Diagram d = scaledLoop(loop, size, true, cut);
         d.actuate("Spring", "P0", "R1", "force",
                   {json(-spring.k * size * size) + " * (Turn.Angle - " + json(spring.bias) + ")"});
+        if (spring.restsNowhere) {
+          EXPECT_THAT(failureOf([&] { trimmed(d); }), HasSubstr("No equilibrium was found"));
+          continue;
+        }
         const double turn = trimmed(d).last("Turn.Angle");
         const auto nearest = std::ranges::min(equilibria, {}, [&](double root) { return std::abs(root - turn); });
         EXPECT_NEAR(turn, nearest, 1e-7);
