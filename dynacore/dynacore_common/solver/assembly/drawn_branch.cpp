@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "common/records/engine_exports.h"
 #include "dynacore/dynacore_common/elements/constraints/driver.h"
@@ -298,9 +299,10 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
   const std::size_t count = work.pathPositions.size();
   saveJointPositions(mechanism, work.pathStart);
   if (tangentKnown) std::copy(work.pathRate.begin(), work.pathRate.end(), work.pathStartRate.begin());
-  bool kept = false;          // a factor of the Jacobian
-  bool fresh = false;         // made where the step starts
-  bool onKeptFactor = false;  // the last step closed on it
+  bool kept = false;           // a factor of the Jacobian
+  bool fresh = false;          // made where the step starts
+  bool onKeptFactor = false;   // the last step closed on it
+  bool factorAtGuess = false;  // to be made where the next step's solve starts
   const auto closeFrom = [&](Buffer<Matrix3>* rotations, bool shortStep) {
     onKeptFactor = kept;
     if (!kept) return solveFrom(mechanism, work.pathGuess, rotations);
@@ -356,6 +358,7 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
     if (!checksTangent) longestStep = firstLongestStep;
     // A first step off its tangent, or one of many, would take many iterations afresh; a single step on it, none.
     kept = (!tangentKnown || longestStep < 1) && keepJacobianFactor(mechanism);
+    factorAtGuess = false;
     fresh = true;
     saveJointPositions(mechanism, work.pathPositions);
     saveRotations(mechanism, work.pathRotations);
@@ -378,6 +381,11 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       // A step that would leave a sliver of rounding goes to the end, so that no rate is made of a sliver.
       const double target = step >= (1 - reached) * (1 - kSliver) ? 1.0 : reached + step;
       place(reached, target);
+      if (std::exchange(factorAtGuess, false)) {
+        restoreJointPositions(mechanism, work.pathGuess);
+        kept = keepJacobianFactor(mechanism);
+        fresh = false;
+      }
       const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
       const double turn = largestTurn(mechanism, work.pathRotations);
       const double offGuess = onTangentSoFar ? largestTurn(mechanism, work.guessRotations) : 0;
@@ -430,9 +438,11 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       // Rows chosen anew leave a kept factor of the old ones behind. A factor left far behind closes a step only in
       // many iterations, each a sweep of the machine: where they outnumber its rows, a factor made afresh costs less.
       if (work.pathChoosesRows && renewCollapsedRows(mechanism)) kept = false;
-      if (onKeptFactor && work.keptFactorIterations > work.keptFactorRows) kept = false;
+      // Made at the next step's guess, where its solve starts, the factor lies nearer the configuration it closes.
+      factorAtGuess = onKeptFactor && work.keptFactorIterations > work.keptFactorRows;
+      if (factorAtGuess) kept = false;
       fresh = !kept;
-      if (!kept) kept = keepJacobianFactor(mechanism);
+      if (!kept && !factorAtGuess) kept = keepJacobianFactor(mechanism);
       reached = target;
     }
     if (!offTangent) break;
