@@ -255,11 +255,12 @@ bool solveFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Mat
   }
 }
 
-/// Moves the joints to `positions` and closes the loops from there with Newton's iteration on the kept factor of the
-/// Jacobian, as `solveFrom` does with the solver.
-bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Matrix3>* rotations) {
+/// Moves the joints to `positions`, unless they are there already, and closes the loops from there with Newton's
+/// iteration on the kept factor of the Jacobian, as `solveFrom` does with the solver.
+bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Matrix3>* rotations,
+                           bool there) {
   try {
-    restoreJointPositions(mechanism, positions);
+    if (!there) restoreJointPositions(mechanism, positions);
     if (rotations != nullptr) saveRotations(mechanism, *rotations);
     return solveOnKeptFactor(mechanism, kStepCloseness);
   } catch (const EngineError&) {
@@ -313,10 +314,10 @@ bool followPath(Mechanism& mechanism, PathSteps& steps, bool tangentKnown, OffTa
   bool fresh = false;          // made where the step starts
   bool onKeptFactor = false;   // the last step closed on it
   bool factorAtGuess = false;  // to be made where the next step's solve starts
-  const auto closeFrom = [&](Buffer<Matrix3>* rotations, bool shortStep) {
+  const auto closeFrom = [&](Buffer<Matrix3>* rotations, bool shortStep, bool atGuess = false) {
     onKeptFactor = kept;
     if (!kept) return solveFrom(mechanism, work.pathGuess, rotations);
-    if (solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations)) return true;
+    if (solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations, atGuess)) return true;
     if (fresh) return shortStep && solveFrom(mechanism, work.pathGuess, rotations);
     // Renewed where the iteration got, the factor goes on from there.
     bool renewed = false;
@@ -390,12 +391,13 @@ bool followPath(Mechanism& mechanism, PathSteps& steps, bool tangentKnown, OffTa
       // A step that would leave a sliver of rounding goes to the end, so that no rate is made of a sliver.
       const double target = step >= (1 - reached) * (1 - kSliver) ? 1.0 : reached + step;
       place(reached, target);
-      if (std::exchange(factorAtGuess, false)) {
+      const bool atGuess = std::exchange(factorAtGuess, false);
+      if (atGuess) {
         restoreJointPositions(mechanism, work.pathGuess);
         kept = keepJacobianFactor(mechanism);
         fresh = false;
       }
-      const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
+      const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4, atGuess);
       const double turn = largestTurn(mechanism, work.pathRotations);
       const double offGuess = onTangentSoFar ? largestTurn(mechanism, work.guessRotations) : 0;
       // A step on a known tangent may turn the bodies further than the longest turn, and is then held to its guess as
