@@ -771,19 +771,34 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& first
   std::exception_ptr failure;
   EngineErrorRecord failureRecord{};
   bool firstClosed = false;
-  try {
-    firstClosed = firstAttempt();
-  } catch (const EngineError&) {
-    if (!goesOn) throw;
-    failure = std::current_exception();
-    failureRecord = *getErrorMsg();
+  const auto attempt = [&] {
+    try {
+      firstClosed = firstAttempt();
+      failure = nullptr;
+    } catch (const EngineError&) {
+      if (!goesOn) throw;
+      failure = std::current_exception();
+      failureRecord = *getErrorMsg();
+    }
+  };
+  attempt();
+  // A guess far off, as a long row's secant can be, may leave the loops open where the state's start does not.
+  if (failure && singleStep) {
+    clearErrorMsg();
+    restoreJointPositions(mechanism, start);
+    singleStep = false;
+    attempt();
   }
-  Buffer<double>& first = work.firstAttemptPositions;
-  if (singleStep && firstClosed && landedOnTangent(mechanism)) {
+  // The rate at the row's end, for the way to the next.
+  const auto keepRate = [&] {
     std::copy(work.pathRate.begin(), work.pathRate.end(), work.drivenRowRate.begin());
     forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& /*slot*/) {
       work.drivenSteps[k] = work.drivenTargets[k] - work.drivenValues[k];
     });
+  };
+  Buffer<double>& first = work.firstAttemptPositions;
+  if (singleStep && firstClosed && landedOnTangent(mechanism)) {
+    keepRate();
   } else if (goesOn) {
     saveJointPositions(mechanism, first);
     saveRotations(mechanism, work.firstAttemptRotations);
@@ -808,12 +823,7 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& first
     // A way that failed leaves the cut joints and drivers holding where it got: the row holds them at its own values.
     forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
     work.haveDrivenRate = reached;
-    if (reached) {
-      std::copy(work.pathRate.begin(), work.pathRate.end(), work.drivenRowRate.begin());
-      forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& /*slot*/) {
-        work.drivenSteps[k] = work.drivenTargets[k] - work.drivenValues[k];
-      });
-    }
+    if (reached) keepRate();
     // Where the first attempt stands where the way ends, it is kept as it is.
     if (!reached ||
         (!failure && largestTurn(mechanism, work.firstAttemptRotations) <= mechanism.data->angularAssemblyTolerance)) {
