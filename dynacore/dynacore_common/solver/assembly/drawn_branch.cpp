@@ -280,6 +280,9 @@ struct PathSteps {
   double longest;    ///< the first step, and the longest of a path followed again
   double first = 0;  ///< the first step where it starts on a known tangent, if that is longer
   double next = 0;   ///< set to the step that would have followed the last, had the path gone on
+  /// The rotations of a closed configuration that the path's end is to be judged by: an end within the assembly
+  /// tolerance of it is not closed to machine precision, for that configuration stands in its place.
+  const Buffer<Matrix3>* judgedBy = nullptr;
 };
 
 /// Follows closed configurations from the current one along a path whose parameter runs from 0 to 1. `place(from,
@@ -442,8 +445,11 @@ bool followPath(Mechanism& mechanism, PathSteps& steps, bool tangentKnown, OffTa
       if (target == 1) {
         // The kept factor closes the loops only nearly, which beside a pose where branches meet moves the bodies far:
         // the path's end is closed as the solver closes it.
-        if (onKeptFactor && !solveFrom(mechanism, work.pathPositions))
+        const bool standsIn = steps.judgedBy != nullptr &&
+                              largestTurn(mechanism, *steps.judgedBy) <= mechanism.data->angularAssemblyTolerance;
+        if (onKeptFactor && !standsIn && !solveFrom(mechanism, work.pathPositions)) {
           restoreJointPositions(mechanism, work.pathPositions);
+        }
         return true;
       }
       // Rows chosen anew leave a kept factor of the old ones behind. A factor left far behind closes a step only in
@@ -640,8 +646,9 @@ bool landedOnTangent(Mechanism& mechanism) {
 }
 
 /// Turns the driven coordinates from the last output's configuration to their targets in steps, and returns whether
-/// that reaches them. The way starts on the tangent on which the last one ended, where that is known.
-bool followDrivenPath(Mechanism& mechanism) {
+/// that reaches them. The way starts on the tangent on which the last one ended, where that is known. An end that
+/// stands where the first attempt does, given the rotations of its closed configuration, is that configuration.
+bool followDrivenPath(Mechanism& mechanism, const Buffer<Matrix3>* firstAttempt) {
   KinematicData& work = *mechanism.kdata;
   const double ratio = work.haveDrivenRate && !work.drivenRateIsSecant ? drivenStepRatio(mechanism, work.pathGuess) : 0;
   for (std::size_t i = 0; i < work.pathRate.size(); ++i) work.pathRate[i] = ratio * work.drivenRowRate[i];
@@ -650,7 +657,8 @@ bool followDrivenPath(Mechanism& mechanism) {
   // On the tangent, the first step goes as far as the last step before it was to go.
   const double largestAngle = largestDrivenAngle(mechanism);
   PathSteps steps{.longest = largestAngle > kLargestTurn ? kLargestTurn / largestAngle : 1,
-                  .first = largestAngle > 0 ? work.drivenStepAngle / largestAngle : 0};
+                  .first = largestAngle > 0 ? work.drivenStepAngle / largestAngle : 0,
+                  .judgedBy = firstAttempt};
   work.drivenRateIsSecant = false;
   const bool reached = followPath(mechanism, steps, ratio != 0, OffTangent::Fails,
                                   [&](double from, double to) { placeDriven(mechanism, from, to); });
@@ -804,7 +812,7 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& first
     saveRotations(mechanism, work.firstAttemptRotations);
     const auto follow = [&] {
       try {
-        return followDrivenPath(mechanism);
+        return followDrivenPath(mechanism, firstClosed && !failure ? &work.firstAttemptRotations : nullptr);
       } catch (const EngineError&) {
         clearErrorMsg();  // a configuration on the way had no valid coordinates
         return false;
