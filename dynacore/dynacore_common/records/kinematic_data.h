@@ -102,7 +102,9 @@ struct KinematicData {
   bool haveDrivenRow = false;
   bool haveDrivenRate = false;
   bool drivenRateIsSecant = false;
+  double drivenStepAngle = 0;  ///< through which the drivers turned in the last step of that way, or were to turn next
   Buffer<double> drivenRowPositions;
+  Buffer<Matrix3> drivenRowRotations;
   Buffer<double> drivenRowRate;
   Buffer<double> drivenValues;
   Buffer<double> drivenTargets;

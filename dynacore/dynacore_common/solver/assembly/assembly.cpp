@@ -233,13 +233,19 @@ void reassemble(Mechanism& mechanism) {
   // so after many turns it can be coarser than the assembly tolerances: only a precise solve proves a violation.
   const bool kinematics = mechanism.data->mode == ANALYSIS_KINEMATICS;
   const bool mustClose = kinematics && mechanism.isMajorTimeStep;
+  // Returns whether the loops closed.
   const auto closeAgain = [&] {
     mechanism.methods->positionSweepMethod(mechanism);
-    if (assembleByContinuation(mechanism, Precision::Tolerances) || !mustClose) return;
+    if (assembleByContinuation(mechanism, Precision::Tolerances)) return true;
+    if (!mustClose) return false;
     if (!assembleByContinuation(mechanism, Precision::Machine)) mechanism.methods->assemblyCheckMethod(mechanism);
+    return true;
   };
   settlePositions(mechanism, [&] {
-    if (!kinematics) return closeAgain();
+    if (!kinematics) {
+      closeAgain();
+      return;
+    }
     followDrivenMotion(mechanism, closeAgain);
     // A row of an over-constrained loop that the rows in use leave out opens where those rows lose their rank, as
     // beside a Bennett linkage's dead point: there the rows are chosen again and the loop closed on them.

@@ -35,6 +35,9 @@ constexpr int kHalvings = 16;            ///< of a path's longest step, before i
 constexpr double kJoiningStep = 0.5;     ///< of the way from the path's end to the first attempt
 constexpr int kMaxRounds = 4000;         ///< and four for each longest step the path needs
 constexpr double kRescaling = 16 * std::numeric_limits<double>::epsilon();  ///< of a joint's largest coordinate
+// A step on the kept factor is closed only as near as the tangent tests need: each iteration gains about as many digits
+// as the one before, and the last of them would take as many again. The path's end is closed to machine precision.
+constexpr double kStepCloseness = 1e-3;  ///< of the first move of a step's solve, that its last may be
 
 EngineError unreachable(const char* blockName) {
   return setErrorMsg(
@@ -252,24 +255,41 @@ bool solveFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Mat
   }
 }
 
-/// Moves the joints to `positions` and closes the loops from there with Newton's iteration on the kept factor of the
-/// Jacobian, as `solveFrom` does with the solver.
-bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Matrix3>* rotations) {
+/// Moves the joints to `positions`, unless they are there already, and closes the loops from there with Newton's
+/// iteration on the kept factor of the Jacobian, as `solveFrom` does with the solver.
+bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Matrix3>* rotations,
+                           bool there) {
   try {
-    restoreJointPositions(mechanism, positions);
+    if (!there) restoreJointPositions(mechanism, positions);
     if (rotations != nullptr) saveRotations(mechanism, *rotations);
-    return solveOnKeptFactor(mechanism);
+    return solveOnKeptFactor(mechanism, kStepCloseness);
   } catch (const EngineError&) {
     clearErrorMsg();
     return false;
   }
 }
 
+/// What a path does where its steps stay off their tangent however short.
+enum class OffTangent {
+  Fails,      ///< it is not followed
+  TakenLast,  ///< it is followed once more, each closed step taken where it lands
+};
+
+/// How long a path's steps are, as shares of the path.
+struct PathSteps {
+  double longest;    ///< the first step, and the longest of a path followed again
+  double first = 0;  ///< the first step where it starts on a known tangent, if that is longer
+  double next = 0;   ///< set to the step that would have followed the last, had the path gone on
+  /// The rotations of a closed configuration that the path's end is to be judged by: an end within the assembly
+  /// tolerance of it is not closed to machine precision, for that configuration stands in its place.
+  const Buffer<Matrix3>* judgedBy = nullptr;
+};
+
 /// Follows closed configurations from the current one along a path whose parameter runs from 0 to 1. `place(from,
 /// to)` writes into `pathGuess` where a solve for the parameter `to` starts, given the configuration reached at `from`
 /// in `pathPositions` and the rate at which it moved there in `pathRate`, and moves the held coordinates. Returns
-/// whether it got to 1; the joints are where it got. The first step is `longestStep` long, and no step of a path
-/// followed again is longer.
+/// whether it got to 1; the joints are where it got. The first step is `steps.longest` long, or where it starts on a
+/// known tangent `steps.first` if that is longer, and no step of a path followed again is longer than `steps.longest`.
 ///
 /// Where a step lands near its guess, the next one grows, beyond the longest turn too while it lands within a quarter
 /// of that turn of its guess: a smooth stretch of the path goes in a few steps whatever its length, and a step that
@@ -286,15 +306,9 @@ bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions
 /// where that fails, the factor is made again where the iteration got and the iteration goes on with it, and where that
 /// fails too, the step is too long, unless it is short already: then it is solved afresh. Where the Jacobian is
 /// ill-conditioned, as beside a pose where branches meet, no factor is kept and each step is solved afresh.
-/// What a path does where its steps stay off their tangent however short.
-enum class OffTangent {
-  Fails,      ///< it is not followed
-  TakenLast,  ///< it is followed once more, each closed step taken where it lands
-  OneStep,    ///< it is tried in one step on its tangent, which is taken where it lands there however far it turns
-};
-
 template <class Place>
-bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, OffTangent offTangentPath, Place place) {
+bool followPath(Mechanism& mechanism, PathSteps& steps, bool tangentKnown, OffTangent offTangentPath, Place place) {
+  double longestStep = steps.longest;
   KinematicData& work = *mechanism.kdata;
   const std::size_t count = work.pathPositions.size();
   saveJointPositions(mechanism, work.pathStart);
@@ -303,15 +317,15 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
   bool fresh = false;          // made where the step starts
   bool onKeptFactor = false;   // the last step closed on it
   bool factorAtGuess = false;  // to be made where the next step's solve starts
-  const auto closeFrom = [&](Buffer<Matrix3>* rotations, bool shortStep) {
+  const auto closeFrom = [&](Buffer<Matrix3>* rotations, bool shortStep, bool atGuess = false) {
     onKeptFactor = kept;
     if (!kept) return solveFrom(mechanism, work.pathGuess, rotations);
-    if (solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations)) return true;
+    if (solveOnKeptFactorFrom(mechanism, work.pathGuess, rotations, atGuess)) return true;
     if (fresh) return shortStep && solveFrom(mechanism, work.pathGuess, rotations);
     // Renewed where the iteration got, the factor goes on from there.
     bool renewed = false;
     try {
-      renewed = keepJacobianFactor(mechanism) && solveOnKeptFactor(mechanism);
+      renewed = keepJacobianFactor(mechanism) && solveOnKeptFactor(mechanism, kStepCloseness);
     } catch (const EngineError&) {
       clearErrorMsg();
     }
@@ -340,8 +354,7 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
   };
   bool offTangent = false;
   const double firstLongestStep = longestStep;
-  const bool oneStep = offTangentPath == OffTangent::OneStep;
-  const int attempts = oneStep ? 0 : kRestarts + (offTangentPath == OffTangent::TakenLast ? 1 : 0);
+  const int attempts = kRestarts + (offTangentPath == OffTangent::TakenLast ? 1 : 0);
   // A tangent given from outside that no step lands on however short, as beside a dead point where the rate turns
   // sharply, is dropped, and the path starts as it does without one.
   bool startsOnTangent = tangentKnown;
@@ -372,7 +385,7 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
     double lastLength = 0;
     double lastStart = 0;  // of the step before the last
     reached = 0;
-    double step = longestStep;
+    double step = attempt == 0 && startsOnTangent ? std::min(1.0, std::max(longestStep, steps.first)) : longestStep;
     const double shortestStep = std::ldexp(longestStep, -kHalvings);
     const int rounds = kMaxRounds + static_cast<int>(4 / longestStep);
     for (int round = 0; round < rounds && step >= shortestStep; ++round) {
@@ -381,23 +394,23 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       // A step that would leave a sliver of rounding goes to the end, so that no rate is made of a sliver.
       const double target = step >= (1 - reached) * (1 - kSliver) ? 1.0 : reached + step;
       place(reached, target);
-      if (std::exchange(factorAtGuess, false)) {
+      const bool atGuess = std::exchange(factorAtGuess, false);
+      if (atGuess) {
         restoreJointPositions(mechanism, work.pathGuess);
         kept = keepJacobianFactor(mechanism);
         fresh = false;
       }
-      const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4);
+      const bool converged = closeFrom(&work.guessRotations, step < longestStep / 4, atGuess);
       const double turn = largestTurn(mechanism, work.pathRotations);
       const double offGuess = onTangentSoFar ? largestTurn(mechanism, work.guessRotations) : 0;
       // A step on a known tangent may turn the bodies further than the longest turn, and is then held to its guess as
       // a step of the longest turn is: a branch that it lands on instead leaves the guess as far as it would there.
-      const bool mayTurnFar = oneStep || (!careful && onTangentSoFar);
+      const bool mayTurnFar = !careful && onTangentSoFar;
       const bool closed = converged && (mayTurnFar || turn <= kLargestTurn);
       const double allowance = kOffTangent * std::min(turn, kLargestTurn) + kTangentFloor;
       const bool onTangent =
           !checksTangent || (onTangentSoFar ? offGuess <= allowance : closed && straightHalfway(reached, target, turn));
       offTangent = closed && !onTangent;
-      if (oneStep && !(closed && onTangent)) break;
       if (!(closed && onTangent)) {
         step = (target - reached) / 2;
         continue;
@@ -409,7 +422,8 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       if (offGuess > 0) {
         growth = std::max(growth, std::sqrt(kOffTangent * kLargestTurn / (2 * offGuess)));
       }
-      step = target == 1 ? 0 : std::min(2.0, growth) * length;
+      steps.next = std::min(2.0, growth) * length;
+      step = target == 1 ? 0 : steps.next;
       // A step's secant is the path's rate halfway along it, and two in a row give the rate's change: the next guess
       // goes on from the rate at the step's end, bending as the path did. Beside a dead point of an over-constrained
       // loop the rate turns sharply as its independent rows change, and a bend guessed from two secants overshoots:
@@ -431,8 +445,11 @@ bool followPath(Mechanism& mechanism, double longestStep, bool tangentKnown, Off
       if (target == 1) {
         // The kept factor closes the loops only nearly, which beside a pose where branches meet moves the bodies far:
         // the path's end is closed as the solver closes it.
-        if (onKeptFactor && !solveFrom(mechanism, work.pathPositions))
+        const bool standsIn = steps.judgedBy != nullptr &&
+                              largestTurn(mechanism, *steps.judgedBy) <= mechanism.data->angularAssemblyTolerance;
+        if (onKeptFactor && !standsIn && !solveFrom(mechanism, work.pathPositions)) {
           restoreJointPositions(mechanism, work.pathPositions);
+        }
         return true;
       }
       // Rows chosen anew leave a kept factor of the old ones behind. A factor left far behind closes a step only in
@@ -474,13 +491,13 @@ Reach followSchedule(Mechanism& mechanism, const HeldCoordinates& held, Schedule
     return Reach::NotDrawnClosed;
   }
   const double angle = held.largestAngle(schedule);
-  const bool reached = followPath(mechanism, angle > kLargestTurn ? kLargestTurn / angle : 1, false,
-                                  OffTangent::TakenLast, [&](double from, double to) {
-                                    for (std::size_t i = 0; i < work.pathGuess.size(); ++i) {
-                                      work.pathGuess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
-                                    }
-                                    held.set(to, schedule, work.pathGuess);
-                                  });
+  PathSteps steps{.longest = angle > kLargestTurn ? kLargestTurn / angle : 1};
+  const bool reached = followPath(mechanism, steps, false, OffTangent::TakenLast, [&](double from, double to) {
+    for (std::size_t i = 0; i < work.pathGuess.size(); ++i) {
+      work.pathGuess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
+    }
+    held.set(to, schedule, work.pathGuess);
+  });
   return reached ? Reach::Reached : Reach::Unreachable;
 }
 
@@ -571,44 +588,82 @@ double drivenStepRatio(Mechanism& mechanism, Buffer<double>& positions) {
   return before[kind] > 0 ? along[kind] / before[kind] : 0;
 }
 
-/// Turns the driven coordinates from the last output's configuration to their targets, and returns whether that
-/// reaches them. The way starts on the tangent on which the last one ended, where that is known.
-bool followDrivenPath(Mechanism& mechanism) {
+/// The largest angle through which a motion driver turns its coordinate from the last output to its target.
+double largestDrivenAngle(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  double largest = 0;
+  forEachDriven(mechanism, work.pathGuess, [&](int k, bool angular, double& /*slot*/) {
+    if (angular) largest = std::max(largest, std::abs(work.drivenTargets[k] - work.drivenValues[k]));
+  });
+  return largest;
+}
+
+/// Writes into `pathGuess` where a solve for the parameter `to` of the way from the last output starts, given the
+/// configuration reached at `from` in `pathPositions` and the rate in `pathRate`, and holds the driven coordinates
+/// there.
+void placeDriven(Mechanism& mechanism, double from, double to) {
   KinematicData& work = *mechanism.kdata;
   Buffer<double>& guess = work.pathGuess;
-  double largestAngle = 0;
-  forEachDriven(mechanism, guess, [&](int k, bool angular, double& /*slot*/) {
-    if (angular) largestAngle = std::max(largestAngle, std::abs(work.drivenTargets[k] - work.drivenValues[k]));
+  for (std::size_t i = 0; i < guess.size(); ++i) guess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
+  forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) {
+    const double start = work.drivenValues[k];
+    slot = to == 1 ? work.drivenTargets[k] : start + to * (work.drivenTargets[k] - start);
   });
-  const auto place = [&](double from, double to) {
-    for (std::size_t i = 0; i < guess.size(); ++i) guess[i] = work.pathPositions[i] + (to - from) * work.pathRate[i];
-    forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) {
-      const double start = work.drivenValues[k];
-      slot = to == 1 ? work.drivenTargets[k] : start + to * (work.drivenTargets[k] - start);
-    });
-  };
-  const double ratio = work.haveDrivenRate ? drivenStepRatio(mechanism, guess) : 0;
-  // A row through which the drivers turn no further than a step of the way, or one like the last that was taken in one,
-  // is tried in one.
-  const bool tryOneStep = largestAngle <= kLargestTurn || work.drivenRateIsSecant;
-  if (ratio != 0 && !work.pathChoosesRows && tryOneStep) {
-    // Where the whole row lands on the tangent, there is no choice of branch on the way: a screw or a geared wheel
-    // turns as the tangent says however far, and a row short beside the curvature of the way lands near its guess.
-    // The row's secant then guesses the next row, but is no tangent to start a way of shorter steps on.
-    for (std::size_t i = 0; i < guess.size(); ++i) work.pathRate[i] = ratio * work.drivenRowRate[i];
-    restoreJointPositions(mechanism, work.drivenRowPositions);
-    if (followPath(mechanism, 1, true, OffTangent::OneStep, place)) {
-      work.drivenRateIsSecant = true;
-      return true;
-    }
+}
+
+/// Whether the row is tried in a single step on the tangent on which the last one ended: one through which the drivers
+/// turn no further than a step of the way, or one like the last that was taken in one. If so, the step's guess is in
+/// `pathGuess`.
+///
+/// Where the whole row lands on the tangent, there is no choice of branch on the way: a screw or a geared wheel turns
+/// as the tangent says however far, and a row short beside the curvature of the way lands near its guess. The row's
+/// secant then guesses the next row, but is no tangent to start a way of shorter steps on.
+bool guessSingleStep(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  if (!work.haveDrivenRate || work.pathChoosesRows) return false;
+  const double ratio = drivenStepRatio(mechanism, work.pathGuess);
+  if (ratio == 0 || !(largestDrivenAngle(mechanism) <= kLargestTurn || work.drivenRateIsSecant)) return false;
+  for (std::size_t i = 0; i < work.pathRate.size(); ++i) work.pathRate[i] = ratio * work.drivenRowRate[i];
+  std::copy(work.drivenRowPositions.begin(), work.drivenRowPositions.end(), work.pathPositions.begin());
+  placeDriven(mechanism, 0, 1);
+  return true;
+}
+
+/// Whether the loops, closed from the single step's guess, landed as near it as such a step must. If so, the row's
+/// secant is taken as the rate along it.
+bool landedOnTangent(Mechanism& mechanism) {
+  KinematicData& work = *mechanism.kdata;
+  const double turn = largestTurn(mechanism, work.drivenRowRotations);
+  if (largestTurn(mechanism, work.guessRotations) > kOffTangent * std::min(turn, kLargestTurn) + kTangentFloor) {
+    return false;
   }
-  const double tangentRatio = work.drivenRateIsSecant ? 0 : ratio;
-  for (std::size_t i = 0; i < guess.size(); ++i) work.pathRate[i] = tangentRatio * work.drivenRowRate[i];
+  saveJointPositions(mechanism, work.pathPositions);
+  for (std::size_t i = 0; i < work.pathRate.size(); ++i) {
+    work.pathRate[i] = work.pathPositions[i] - work.drivenRowPositions[i];
+  }
+  work.drivenRateIsSecant = true;
+  return true;
+}
+
+/// Turns the driven coordinates from the last output's configuration to their targets in steps, and returns whether
+/// that reaches them. The way starts on the tangent on which the last one ended, where that is known. An end that
+/// stands where the first attempt does, given the rotations of its closed configuration, is that configuration.
+bool followDrivenPath(Mechanism& mechanism, const Buffer<Matrix3>* firstAttempt) {
+  KinematicData& work = *mechanism.kdata;
+  const double ratio = work.haveDrivenRate && !work.drivenRateIsSecant ? drivenStepRatio(mechanism, work.pathGuess) : 0;
+  for (std::size_t i = 0; i < work.pathRate.size(); ++i) work.pathRate[i] = ratio * work.drivenRowRate[i];
   if (work.pathChoosesRows && !chooseRowsAt(mechanism, work.drivenRowPositions)) return false;
   restoreJointPositions(mechanism, work.drivenRowPositions);
-  const double longestStep = largestAngle > kLargestTurn ? kLargestTurn / largestAngle : 1;
+  // On the tangent, the first step goes as far as the last step before it was to go.
+  const double largestAngle = largestDrivenAngle(mechanism);
+  PathSteps steps{.longest = largestAngle > kLargestTurn ? kLargestTurn / largestAngle : 1,
+                  .first = largestAngle > 0 ? work.drivenStepAngle / largestAngle : 0,
+                  .judgedBy = firstAttempt};
   work.drivenRateIsSecant = false;
-  return followPath(mechanism, longestStep, tangentRatio != 0, OffTangent::Fails, place);
+  const bool reached = followPath(mechanism, steps, ratio != 0, OffTangent::Fails,
+                                  [&](double from, double to) { placeDriven(mechanism, from, to); });
+  if (reached) work.drivenStepAngle = steps.next * largestAngle;
+  return reached;
 }
 
 /// Whether two configurations are the same to the rounding with which a joint's quaternion is scaled back to unit
@@ -670,7 +725,8 @@ void keepDrawnBranch(Mechanism& mechanism) {
   // along closed configurations: two poses that no such way joins are apart, however near they stand.
   Buffer<double>& branch = work.branchPositions;
   saveJointPositions(mechanism, branch);
-  const bool joined = followPath(mechanism, kJoiningStep, true, OffTangent::Fails, [&](double /*from*/, double to) {
+  PathSteps steps{.longest = kJoiningStep};
+  const bool joined = followPath(mechanism, steps, true, OffTangent::Fails, [&](double /*from*/, double to) {
     for (std::size_t i = 0; i < branch.size(); ++i) work.pathGuess[i] = branch[i] + to * (first[i] - branch[i]);
   });
   if (joined) return keepFirstAttempt();
@@ -694,7 +750,7 @@ EngineError unreachableStart(Mechanism& mechanism) {
   return unreachable(HeldCoordinates(mechanism, mechanism.kdata->startPositions).firstMoved());
 }
 
-void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& firstAttempt) {
+void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& firstAttempt) {
   KinematicData& work = *mechanism.kdata;
   Buffer<double>& start = work.startPositions;
   saveJointPositions(mechanism, start);
@@ -706,22 +762,57 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
   forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
   const bool goesOn = work.haveDrivenRow && sameConfiguration(mechanism, guess, start);
 
+  // A row tried in a single step starts the first attempt from that step's guess, and is that step where it lands near
+  // the guess. A guess without valid coordinates leaves the attempt where the state put the joints.
+  bool singleStep = goesOn && guessSingleStep(mechanism);
+  if (singleStep) {
+    try {
+      restoreJointPositions(mechanism, guess);
+      saveRotations(mechanism, work.guessRotations);
+    } catch (const EngineError&) {
+      clearErrorMsg();
+      restoreJointPositions(mechanism, start);
+      singleStep = false;
+    }
+  }
+
   std::exception_ptr failure;
   EngineErrorRecord failureRecord{};
-  try {
-    firstAttempt();
-  } catch (const EngineError&) {
-    if (!goesOn) throw;
-    failure = std::current_exception();
-    failureRecord = *getErrorMsg();
+  bool firstClosed = false;
+  const auto attempt = [&] {
+    try {
+      firstClosed = firstAttempt();
+      failure = nullptr;
+    } catch (const EngineError&) {
+      if (!goesOn) throw;
+      failure = std::current_exception();
+      failureRecord = *getErrorMsg();
+    }
+  };
+  attempt();
+  // A guess far off, as a long row's secant can be, may leave the loops open where the state's start does not.
+  if (failure && singleStep) {
+    clearErrorMsg();
+    restoreJointPositions(mechanism, start);
+    singleStep = false;
+    attempt();
   }
+  // The rate at the row's end, for the way to the next.
+  const auto keepRate = [&] {
+    std::copy(work.pathRate.begin(), work.pathRate.end(), work.drivenRowRate.begin());
+    forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& /*slot*/) {
+      work.drivenSteps[k] = work.drivenTargets[k] - work.drivenValues[k];
+    });
+  };
   Buffer<double>& first = work.firstAttemptPositions;
-  if (goesOn) {
+  if (singleStep && firstClosed && landedOnTangent(mechanism)) {
+    keepRate();
+  } else if (goesOn) {
     saveJointPositions(mechanism, first);
     saveRotations(mechanism, work.firstAttemptRotations);
     const auto follow = [&] {
       try {
-        return followDrivenPath(mechanism);
+        return followDrivenPath(mechanism, firstClosed && !failure ? &work.firstAttemptRotations : nullptr);
       } catch (const EngineError&) {
         clearErrorMsg();  // a configuration on the way had no valid coordinates
         return false;
@@ -740,12 +831,7 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
     // A way that failed leaves the cut joints and drivers holding where it got: the row holds them at its own values.
     forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
     work.haveDrivenRate = reached;
-    if (reached) {
-      std::copy(work.pathRate.begin(), work.pathRate.end(), work.drivenRowRate.begin());
-      forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& /*slot*/) {
-        work.drivenSteps[k] = work.drivenTargets[k] - work.drivenValues[k];
-      });
-    }
+    if (reached) keepRate();
     // Where the first attempt stands where the way ends, it is kept as it is.
     if (!reached ||
         (!failure && largestTurn(mechanism, work.firstAttemptRotations) <= mechanism.data->angularAssemblyTolerance)) {
@@ -758,17 +844,20 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& first
       clearErrorMsg();
     }
   }
-  saveJointPositions(mechanism, work.drivenRowPositions);
+  recordDrivenPositions(mechanism);
   std::copy(work.drivenTargets.begin(), work.drivenTargets.end(), work.drivenValues.begin());
   work.haveDrivenRow = true;
   if (!goesOn) work.haveDrivenRate = false;
 }
 
-void recordDrivenPositions(Mechanism& mechanism) { saveJointPositions(mechanism, mechanism.kdata->drivenRowPositions); }
+void recordDrivenPositions(Mechanism& mechanism) {
+  saveJointPositions(mechanism, mechanism.kdata->drivenRowPositions);
+  saveRotations(mechanism, mechanism.kdata->drivenRowRotations);
+}
 
 void recordDrivenRow(Mechanism& mechanism) {
   KinematicData& work = *mechanism.kdata;
-  saveJointPositions(mechanism, work.drivenRowPositions);
+  recordDrivenPositions(mechanism);
   forEachDriven(mechanism, work.drivenRowPositions,
                 [&](int k, bool /*angular*/, double& slot) { work.drivenValues[k] = slot; });
   work.haveDrivenRow = true;

@@ -30,12 +30,14 @@ DrawnBranch assembleOnDrawnBranch(Mechanism& mechanism);
 /// branch cannot take them.
 EngineError unreachableStart(Mechanism& mechanism);
 
-/// In kinematics, runs `firstAttempt` to close the loops with the motion drivers at their values now, and turns the
-/// driven coordinates from the configuration of the last output to those values in short steps, each starting on the
-/// tangent of the last, so that a change of the output step changes only which configurations are output. Keeps the
-/// first attempt where it stands where that way ends, and the way's end otherwise; where no way gets there, the first
-/// attempt and its error.
-void followDrivenMotion(Mechanism& mechanism, const std::function<void()>& firstAttempt);
+/// In kinematics, runs `firstAttempt` to close the loops with the motion drivers at their values now (it returns
+/// whether they closed), and turns the driven coordinates from the configuration of the last output to those values in
+/// short steps, each starting on the tangent of the last, so that a change of the output step changes only which
+/// configurations are output. A row that turns the drivers little, or one like the last that went in a single step, is
+/// tried in one: the first attempt starts from that step's guess on the tangent, and is the step where it lands near
+/// it. Keeps the first attempt where it stands where the way ends, and the way's end otherwise; where no way gets
+/// there, the first attempt and its error.
+void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& firstAttempt);
 
 /// Takes the configuration to which the last output's has been closed again as that output's.
 void recordDrivenPositions(Mechanism& mechanism);

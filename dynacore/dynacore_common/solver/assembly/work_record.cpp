@@ -27,7 +27,8 @@ void sizeBuffers(KinematicData& work, std::size_t joints, std::size_t coordinate
     vector->resize(coordinates);
   }
   for (auto* vector : {&work.drivenValues, &work.drivenTargets, &work.drivenSteps}) vector->resize(coordinates + rows);
-  for (auto* rotations : {&work.firstAttemptRotations, &work.pathRotations, &work.guessRotations})
+  for (auto* rotations :
+       {&work.firstAttemptRotations, &work.pathRotations, &work.guessRotations, &work.drivenRowRotations})
     rotations->resize(joints);
   for (auto* vector : {&work.qrTau, &work.massTau, &work.keptTau, &work.qrWork}) vector->resize(larger);
   for (auto* pivots : {&work.pivots, &work.massPivots}) pivots->resize(larger);

@@ -316,7 +316,7 @@ bool keepJacobianFactor(Mechanism& mechanism) {
   return true;
 }
 
-bool solveOnKeptFactor(Mechanism& mechanism) {
+bool solveOnKeptFactor(Mechanism& mechanism, double share) {
   KinematicData& work = *mechanism.kdata;
   int rows = 0;
   int unknowns = 0;
@@ -325,14 +325,22 @@ bool solveOnKeptFactor(Mechanism& mechanism) {
   }
   double* step = work.coordinateCorrection.data();
   double residualNorm = evaluateResidual(mechanism, rows, work.rowMultipliers);
+  double firstLength = 0;
+  bool nearEnough = false;  // the last step moved the joints no more than `share` of the first
   work.keptFactorIterations = 0;
-  for (int iteration = 0; residualNorm > 0 && iteration < kMaxKeptFactorIterations; ++iteration) {
+  for (int iteration = 0; residualNorm > 0 && !nearEnough && iteration < kMaxKeptFactorIterations; ++iteration) {
     ++work.keptFactorIterations;
     // The step of least norm that the kept linear model gives. It closes the rows ever more slowly as the Jacobian
     // here parts from the kept one: a step that does not halve the residual ends the iteration.
     qrSolveWithRank(rows, unknowns, work.rowMultipliers.data(), step, work.keptFactors.data(), work.keptTau.data(),
                     nullptr);
-    for (int j = 0; j < unknowns; ++j) step[j] = -step[j];
+    double length = 0;
+    for (int j = 0; j < unknowns; ++j) {
+      step[j] = -step[j];
+      length += step[j] * step[j];
+    }
+    length = std::sqrt(length);
+    if (iteration == 0) firstLength = length;
     stepJointPositions(mechanism, step, work.acceptedPositions);
     const double trialNorm = evaluateResidual(mechanism, rows, work.trialResidual);
     if (!(trialNorm < residualNorm)) {
@@ -343,9 +351,11 @@ bool solveOnKeptFactor(Mechanism& mechanism) {
     const bool halved = trialNorm <= 0.5 * residualNorm;
     residualNorm = trialNorm;
     if (!halved) break;
+    nearEnough = length <= share * firstLength;
   }
-  // Closed as the solver closes the rows to machine precision: once the residual has stopped falling fast.
-  return residualNorm <= mechanism.data->sqrtEps * std::max(1.0, freeCoordinateNorm(mechanism));
+  // Closed as the solver closes the rows to machine precision, once the residual has stopped falling fast, or as near
+  // as was asked.
+  return nearEnough || residualNorm <= mechanism.data->sqrtEps * std::max(1.0, freeCoordinateNorm(mechanism));
 }
 
 }  // namespace dynacore

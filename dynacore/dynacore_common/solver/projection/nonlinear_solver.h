@@ -15,8 +15,9 @@ bool nonlinearSolver(Mechanism& mechanism, Precision precision);
 bool keepJacobianFactor(Mechanism& mechanism);
 
 /// Newton's iteration from the current positions with the kept factor in place of the Jacobian, while each step halves
-/// the residual. Returns whether that closed the rows as `nonlinearSolver` does to machine precision; the positions are
-/// where it got, swept.
-bool solveOnKeptFactor(Mechanism& mechanism);
+/// the residual: until it is gone, or where `share` is given, until a step moves the joints no more than that share of
+/// the first. Returns whether that closed the rows as `nonlinearSolver` does to machine precision, or as near as asked;
+/// the positions are where it got, swept.
+bool solveOnKeptFactor(Mechanism& mechanism, double share = 0);
 
 }  // namespace dynacore
