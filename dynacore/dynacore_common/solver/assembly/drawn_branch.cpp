@@ -37,7 +37,7 @@ constexpr int kMaxRounds = 4000;         ///< and four for each longest step the
 constexpr double kRescaling = 16 * std::numeric_limits<double>::epsilon();  ///< of a joint's largest coordinate
 // A step on the kept factor is closed only as near as the tangent tests need: each iteration gains about as many digits
 // as the one before, and the last of them would take as many again. The path's end is closed to machine precision.
-constexpr double kStepCloseness = 1e-3;  ///< of the first move of a step's solve, that its last may be
+constexpr double kStepCloseness = 1e-2;  ///< of the first move of a step's solve, that its last may be
 
 EngineError unreachable(const char* blockName) {
   return setErrorMsg(
@@ -255,14 +255,15 @@ bool solveFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Mat
   }
 }
 
-/// Moves the joints to `positions`, unless they are there already, and closes the loops from there with Newton's
-/// iteration on the kept factor of the Jacobian, as `solveFrom` does with the solver.
+/// Moves the joints to `positions`, unless the kept factor was made there, and closes the loops from there with
+/// Newton's iteration on that factor of the Jacobian, as `solveFrom` does with the solver.
 bool solveOnKeptFactorFrom(Mechanism& mechanism, const Buffer<double>& positions, Buffer<Matrix3>* rotations,
-                           bool there) {
+                           bool factorMadeThere) {
   try {
-    if (!there) restoreJointPositions(mechanism, positions);
+    if (!factorMadeThere) restoreJointPositions(mechanism, positions);
     if (rotations != nullptr) saveRotations(mechanism, *rotations);
-    return solveOnKeptFactor(mechanism, kStepCloseness);
+    return solveOnKeptFactor(mechanism, kStepCloseness,
+                             factorMadeThere ? KeptFactorStart::WhereMade : KeptFactorStart::Here);
   } catch (const EngineError&) {
     clearErrorMsg();
     return false;
@@ -396,7 +397,7 @@ bool followPath(Mechanism& mechanism, PathSteps& steps, bool tangentKnown, OffTa
       place(reached, target);
       const bool atGuess = std::exchange(factorAtGuess, false);
       if (atGuess) {
-        restoreJointPositions(mechanism, work.pathGuess);
+        placeJointPositions(mechanism, work.pathGuess);
         kept = keepJacobianFactor(mechanism);
         fresh = false;
       }
@@ -755,11 +756,16 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& first
   Buffer<double>& start = work.startPositions;
   saveJointPositions(mechanism, start);
   forEachDriven(mechanism, start, [&](int k, bool /*angular*/, double& slot) { work.drivenTargets[k] = slot; });
+  // A way that failed leaves the cut joints and drivers holding where it got: the row holds them at its own values.
+  const auto holdTargets = [&] {
+    forEachDriven(mechanism, work.pathGuess,
+                  [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
+  };
 
   // The way from the last output is known where the state goes on from its configuration.
   Buffer<double>& guess = work.pathGuess;
   std::copy(work.drivenRowPositions.begin(), work.drivenRowPositions.end(), guess.begin());
-  forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
+  holdTargets();
   const bool goesOn = work.haveDrivenRow && sameConfiguration(mechanism, guess, start);
 
   // A row tried in a single step starts the first attempt from that step's guess, and is that step where it lands near
@@ -778,8 +784,10 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& first
 
   std::exception_ptr failure;
   EngineErrorRecord failureRecord{};
+  bool attempted = false;
   bool firstClosed = false;
   const auto attempt = [&] {
+    attempted = true;
     try {
       firstClosed = firstAttempt();
       failure = nullptr;
@@ -789,7 +797,26 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& first
       failureRecord = *getErrorMsg();
     }
   };
-  attempt();
+  const auto follow = [&](const Buffer<Matrix3>* judgedBy) {
+    try {
+      return followDrivenPath(mechanism, judgedBy);
+    } catch (const EngineError&) {
+      clearErrorMsg();  // a configuration on the way had no valid coordinates
+      return false;
+    }
+  };
+
+  // A row that goes on from the last output in more than a step follows its way first, and is closed where the way
+  // ends: the state's own attempt is made only where the way does not get there.
+  bool reached = false;
+  if (goesOn && !singleStep) {
+    reached = follow(nullptr) && constraintsHold(mechanism);
+    if (!reached) {
+      holdTargets();
+      restoreJointPositions(mechanism, start);
+    }
+  }
+  if (!reached) attempt();
   // A guess far off, as a long row's secant can be, may leave the loops open where the state's start does not.
   if (failure && singleStep) {
     clearErrorMsg();
@@ -808,33 +835,27 @@ void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& first
   if (singleStep && firstClosed && landedOnTangent(mechanism)) {
     keepRate();
   } else if (goesOn) {
-    saveJointPositions(mechanism, first);
-    saveRotations(mechanism, work.firstAttemptRotations);
-    const auto follow = [&] {
-      try {
-        return followDrivenPath(mechanism, firstClosed && !failure ? &work.firstAttemptRotations : nullptr);
-      } catch (const EngineError&) {
-        clearErrorMsg();  // a configuration on the way had no valid coordinates
-        return false;
-      }
-    };
-    bool reached = follow();
+    if (attempted) {
+      saveJointPositions(mechanism, first);
+      saveRotations(mechanism, work.firstAttemptRotations);
+    }
+    // A single step that landed off its tangent is followed as any other row.
+    if (!reached && singleStep) reached = follow(firstClosed && !failure ? &work.firstAttemptRotations : nullptr);
     if (!reached && failure && work.haveRedundantRows) {
       // In an over-constrained loop the rows that the way needs turn as it moves, as they do on the way from the drawn
       // configuration: where the first attempt failed too, it is followed once more on rows chosen as it goes.
       const FirstAttemptRows rows(mechanism);
       work.pathChoosesRows = true;
-      reached = follow();
+      reached = follow(nullptr);
       work.pathChoosesRows = false;
       if (!reached) rows.restore();
     }
-    // A way that failed leaves the cut joints and drivers holding where it got: the row holds them at its own values.
-    forEachDriven(mechanism, guess, [&](int k, bool /*angular*/, double& slot) { slot = work.drivenTargets[k]; });
+    holdTargets();
     work.haveDrivenRate = reached;
     if (reached) keepRate();
     // Where the first attempt stands where the way ends, it is kept as it is.
-    if (!reached ||
-        (!failure && largestTurn(mechanism, work.firstAttemptRotations) <= mechanism.data->angularAssemblyTolerance)) {
+    if (!reached || (attempted && !failure &&
+                     largestTurn(mechanism, work.firstAttemptRotations) <= mechanism.data->angularAssemblyTolerance)) {
       restoreJointPositions(mechanism, first);
       if (failure) {
         *getErrorMsg() = failureRecord;

@@ -30,13 +30,13 @@ DrawnBranch assembleOnDrawnBranch(Mechanism& mechanism);
 /// branch cannot take them.
 EngineError unreachableStart(Mechanism& mechanism);
 
-/// In kinematics, runs `firstAttempt` to close the loops with the motion drivers at their values now (it returns
-/// whether they closed), and turns the driven coordinates from the configuration of the last output to those values in
-/// short steps, each starting on the tangent of the last, so that a change of the output step changes only which
-/// configurations are output. A row that turns the drivers little, or one like the last that went in a single step, is
-/// tried in one: the first attempt starts from that step's guess on the tangent, and is the step where it lands near
-/// it. Keeps the first attempt where it stands where the way ends, and the way's end otherwise; where no way gets
-/// there, the first attempt and its error.
+/// In kinematics, turns the driven coordinates from the configuration of the last output to their values now in short
+/// steps, each starting on the tangent of the last, so that a change of the output step changes only which
+/// configurations are output, and closes the loops where that way ends. A row that turns the drivers little, or one
+/// like the last that went in a single step, is tried in one: `firstAttempt`, which closes the loops with the drivers
+/// at their values now and returns whether they closed, starts from that step's guess on the tangent, and is the step
+/// where it lands near it, or the way's end where it stands there. A row that does not go on from the last output is
+/// the first attempt and its error, and so is one whose way does not get there.
 void followDrivenMotion(Mechanism& mechanism, const std::function<bool()>& firstAttempt);
 
 /// Takes the configuration to which the last output's has been closed again as that output's.

@@ -316,15 +316,23 @@ bool keepJacobianFactor(Mechanism& mechanism) {
   return true;
 }
 
-bool solveOnKeptFactor(Mechanism& mechanism, double share) {
+bool solveOnKeptFactor(Mechanism& mechanism, double share, KeptFactorStart start) {
   KinematicData& work = *mechanism.kdata;
-  int rows = 0;
-  int unknowns = 0;
-  if (!prepareSolve(mechanism, rows, unknowns) || rows != work.keptFactorRows || unknowns != work.keptFactorUnknowns) {
-    return false;
+  int rows = work.keptFactorRows;
+  int unknowns = work.keptFactorUnknowns;
+  double residualNorm = 0;
+  if (start == KeptFactorStart::WhereMade) {
+    // The factor was made on the swept positions here, with the residual that is still in its buffer.
+    if (rows == 0) return false;
+    residualNorm = householderVector(work.rowMultipliers.data(), rows);
+  } else {
+    if (!prepareSolve(mechanism, rows, unknowns) || rows != work.keptFactorRows ||
+        unknowns != work.keptFactorUnknowns) {
+      return false;
+    }
+    residualNorm = evaluateResidual(mechanism, rows, work.rowMultipliers);
   }
   double* step = work.coordinateCorrection.data();
-  double residualNorm = evaluateResidual(mechanism, rows, work.rowMultipliers);
   double firstLength = 0;
   bool nearEnough = false;  // the last step moved the joints no more than `share` of the first
   work.keptFactorIterations = 0;

@@ -14,10 +14,16 @@ bool nonlinearSolver(Mechanism& mechanism, Precision precision);
 /// is ill-conditioned.
 bool keepJacobianFactor(Mechanism& mechanism);
 
+/// Where Newton's iteration on the kept factor starts.
+enum class KeptFactorStart {
+  Here,       ///< at the current positions
+  WhereMade,  ///< where `keepJacobianFactor` made the factor, which the positions have not left since
+};
+
 /// Newton's iteration from the current positions with the kept factor in place of the Jacobian, while each step halves
-/// the residual: until it is gone, or where `share` is given, until a step moves the joints no more than that share of
-/// the first. Returns whether that closed the rows as `nonlinearSolver` does to machine precision, or as near as asked;
-/// the positions are where it got, swept.
-bool solveOnKeptFactor(Mechanism& mechanism, double share = 0);
+/// the residual: until it is gone, or until a step moves the joints no more than `share` of the first. Returns whether
+/// that closed the rows as `nonlinearSolver` does to machine precision, or as near as asked; the positions are where it
+/// got, swept.
+bool solveOnKeptFactor(Mechanism& mechanism, double share, KeptFactorStart start = KeptFactorStart::Here);
 
 }  // namespace dynacore

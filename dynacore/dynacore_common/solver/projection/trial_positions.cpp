@@ -15,12 +15,16 @@ void saveJointPositions(const Mechanism& mechanism, Buffer<double>& saved) {
 }
 
 void restoreJointPositions(Mechanism& mechanism, const Buffer<double>& saved) {
+  placeJointPositions(mechanism, saved);
+  mechanism.methods->positionSweepMethod(mechanism);
+}
+
+void placeJointPositions(Mechanism& mechanism, const Buffer<double>& saved) {
   const double* next = saved.data();
   for (const Joint& joint : movingJoints(mechanism)) {
     std::copy_n(next, joint.info->positionCount, joint.data->positions.begin());
     next += joint.info->positionCount;
   }
-  mechanism.methods->positionSweepMethod(mechanism);
 }
 
 void stepJointPositions(Mechanism& mechanism, const double* step, Buffer<double>& saved) {

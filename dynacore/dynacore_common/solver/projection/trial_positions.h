@@ -28,6 +28,9 @@ void saveJointPositions(const Mechanism& mechanism, Buffer<double>& saved);
 /// Copies them back, and sweeps.
 void restoreJointPositions(Mechanism& mechanism, const Buffer<double>& saved);
 
+/// Copies them back without sweeping, for a caller that sweeps before it looks at the bodies.
+void placeJointPositions(Mechanism& mechanism, const Buffer<double>& saved);
+
 /// Saves the positions, adds `step` to the free ones, and sweeps. If that fails, it restores them first.
 void stepJointPositions(Mechanism& mechanism, const double* step, Buffer<double>& saved);
 
