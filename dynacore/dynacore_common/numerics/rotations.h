@@ -22,10 +22,15 @@ inline Matrix3 axisAngleToRotation(const Vector3& axis, double angle) {
 
 /// The same in the plane, about the axis (0, 0, axisZ) with axisZ = ±1.
 inline Matrix2 planarAxisRotation(double axisZ, double angle) {
-  // Planar set-up turns every hinge axis into exactly ±z.
-  if (std::abs(axisZ) != 1) engineAssert("fabs(axis[2])==1", "Axis is not parallel to +/- z");
   const double c = std::cos(angle);
-  const double s = std::sin(angle * axisZ);
+  // Planar set-up turns every hinge axis into exactly ±z; a tilted one scales the angle of the sine.
+  if (std::abs(axisZ) != 1) {
+    engineAssert("fabs(axis[2])==1", "Axis is not parallel to +/- z");
+    const double s = std::sin(angle * axisZ);
+    return {{{c, s}, {-s, c}}};
+  }
+  // The sine is odd, so this is the sine of the angle about the axis, and shares its reduction with the cosine.
+  const double s = axisZ * std::sin(angle);
   return {{{c, s}, {-s, c}}};
 }
 

@@ -230,16 +230,16 @@ void saveRotations(const Mechanism& mechanism, Buffer<Matrix3>& saved) {
 
 /// The largest angle through which a body has turned since the rotations were saved.
 double largestTurn(const Mechanism& mechanism, const Buffer<Matrix3>& saved) {
-  double largest = 0;
+  double largestSquare = 0;
   auto next = saved.begin();
   for (const Joint& joint : movingJoints(mechanism)) {
     const Matrix3 change = joint.data->rotation - *next++;
     double sum = 0;
     for (const Vector3& column : change.columns) sum += dot(column, column);
-    // Two rotations an angle θ apart differ by 2√2 sin(θ/2) in the Frobenius norm.
-    largest = std::max(largest, 2 * std::asin(std::min(1.0, std::sqrt(sum / 8))));
+    largestSquare = std::max(largestSquare, sum);
   }
-  return largest;
+  // Two rotations an angle θ apart differ by 2√2 sin(θ/2) in the Frobenius norm.
+  return 2 * std::asin(std::min(1.0, std::sqrt(largestSquare / 8)));
 }
 
 /// Moves the joints to `positions` and solves for closed loops from there. False if the solve does not converge, or
